@@ -1,0 +1,31 @@
+// The command table: one row per command word, and the dispatcher that picks a row.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "cli/command_args.h"
+
+namespace cli {
+
+struct CommandRow {
+    std::string_view word;      // matched without regard to ASCII case
+    std::size_t minWordCount;   // words needed, the command word included
+    void (*handler)(const CommandArgs& args);
+};
+
+// The rows, in the order they are tried.
+std::span<const CommandRow> commandTable();
+
+// True when `a` and `b` are equal once ASCII letters are folded to one case.
+bool sameCommandWord(std::string_view a, std::string_view b);
+
+// Runs the handler of the first row whose word matches word 0, if enough words are there;
+// otherwise does nothing at all.
+void dispatch(const CommandArgs& args);
+
+// The process entry: dispatches the arguments and returns the exit status, always 0.
+int runEntry(int argc, const char* const* argv);
+
+}  // namespace cli

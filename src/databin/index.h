@@ -1,0 +1,41 @@
+// The archive index in memory (DataBin), loading it from a file, and the output directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "databin/layout.h"
+#include "platform/file.h"
+
+namespace databin {
+
+// Every command writes below this directory of the current working directory.
+inline const std::string kOutputDir = "_outData/";
+
+struct DataBin {
+    std::uint64_t archiveSize = 0;
+    HeaderBytes headerBytes{};                  // as read; missing bytes stay zero
+    std::vector<std::uint32_t> recordPositions; // one per entry, in table order
+    std::vector<DataBinEntry> entries;          // entry i was read at recordPositions[i]
+
+    DataBinHeader header() const { return decodeHeader(headerBytes); }
+    // Empties both lists and releases their storage.
+    void clear();
+};
+
+// A pass runs over a loaded index while the archive is still open.
+using IndexPass = bool (*)(DataBin& dataBin, const platform::File& archive, const std::string& outputDir);
+
+// Fills `dataBin` from the archive at `archivePath`, makes sure kOutputDir exists and runs
+// `pass` if one is given. Returns false, silently, when the archive cannot be opened; prints
+// an error line and returns false when its offset table runs past the end of the file;
+// returns the pass's result otherwise. A record that lies past the end of the file keeps
+// zeros for its missing bytes and is reported with an error line.
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass = nullptr);
+
+// Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
+// slash and backslash. True when something exists at `path` afterwards.
+bool makeDirs(const std::string& path);
+
+}  // namespace databin

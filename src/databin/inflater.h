@@ -1,0 +1,42 @@
+// Inflating one entry's zlib stream into a caller's buffer, reusing the decoder across entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "databin/byte_order.h"
+
+namespace databin {
+
+enum class InflateStatus {
+    Complete,  // the stream ended and its checksum matched
+    Damaged,   // the stream is corrupt or cut short; `produced` bytes came before the fault
+    Overflow,  // the output is full and the stream holds more
+};
+
+struct InflateResult {
+    InflateStatus status;
+    std::size_t produced;  // bytes written to the output, never more than its capacity
+};
+
+class Inflater {
+public:
+    Inflater();
+    ~Inflater();
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // Inflates the zlib stream `in` into `out[0, capacity)`. Never prints.
+    InflateResult inflate(ByteView in, std::uint8_t* out, std::size_t capacity);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// No zlib stream of `storedSize` bytes inflates to more than this: deflate codes at best
+// 258 bytes of output in 2 bits, a ratio of 1032 to 1.
+constexpr std::uint64_t maxInflatedSize(std::uint64_t storedSize) { return storedSize * 1032; }
+
+}  // namespace databin

@@ -1,0 +1,47 @@
+// The unpack pass and its command.
+#include "databin/unpack.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "databin/entry_reader.h"
+#include "databin/output_name.h"
+
+namespace databin {
+namespace {
+
+constexpr std::uint32_t kProgressInterval = 100;
+
+// Writes one output file; a failure is reported with its path and the unpack goes on.
+void writeOutputFile(std::uint32_t entryNumber, const std::string& path, ByteView content) {
+    std::optional<platform::File> file = platform::File::createForWrite(path);
+    if (!file || !file->write(content.data(), content.size()) || !file->close()) {
+        std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, path.c_str());
+    }
+}
+
+}  // namespace
+
+bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
+    if (dataBin.entries.empty()) return false;
+    if (!platform::isDirectory(outputDir)) {
+        std::printf("ERROR!! Can't create the output directory %s\n", outputDir.c_str());
+        return false;
+    }
+    EntryReader reader(dataBin, archive);
+    OutputNamer namer(outputDir);
+    const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
+    for (std::uint32_t i = 0; i < entryCount; ++i) {
+        if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
+        const ByteView content = reader.read(i);
+        writeOutputFile(i, namer.nameFor(i, content), content);
+    }
+    return true;
+}
+
+void unpackCommand(const cli::CommandArgs& args) {
+    DataBin dataBin;
+    (void)loadIndex(dataBin, args[1], unpackAll);  // every outcome has been reported already
+}
+
+}  // namespace databin

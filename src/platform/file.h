@@ -1,0 +1,68 @@
+// The tool's only window on the file system: one move-only File handle and two path queries.
+// Every implementation (file_posix.cpp, file_win32.cpp) keeps short counts and interrupted
+// calls to itself, so callers see each read or write done whole or failed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// True when a file or directory exists at `path`.
+bool pathExists(const std::string& path);
+// True when `path` names a directory.
+bool isDirectory(const std::string& path);
+// Creates one directory; true on success.
+bool createDirectory(const std::string& path);
+
+// Identifies a file independently of the path that named it (device and inode, or volume and index).
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+class File {
+public:
+    // Opens an existing file for reading raw bytes.
+    static std::optional<File> openForRead(const std::string& path);
+    // Creates a file for writing raw bytes, replacing any file of that name.
+    static std::optional<File> createForWrite(const std::string& path);
+    // Opens an existing file for writing without creating or truncating it, held exclusively:
+    // while it is open, no other opener of this kind (another import) may have it.
+    static std::optional<File> openExistingExclusive(const std::string& path);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    std::optional<std::uint64_t> size() const;
+    std::optional<FileId> id() const;
+
+    // Reads up to `length` bytes at `pos` into `dst`; returns how many were read, which is
+    // fewer only at the end of the file or on a read error.
+    std::size_t readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t length) const;
+    // Writes all `length` bytes at the current position; false on any error or short write.
+    bool write(const std::uint8_t* src, std::size_t length);
+    // Writes all `length` bytes at `pos`; false on any error or short write.
+    bool writeAt(std::uint64_t pos, const std::uint8_t* src, std::size_t length);
+    // Makes sure the range [pos, pos + length) has disk space, growing the file if needed.
+    bool reserve(std::uint64_t pos, std::uint64_t length);
+    // Sets the file's length, cutting or extending it.
+    bool setLength(std::uint64_t length);
+    // Flushes the file's data and metadata to the disk.
+    bool sync();
+    // Closes the handle and reports whether the close succeeded; the destructor closes silently.
+    bool close();
+
+private:
+    explicit File(std::intptr_t handle) : handle_(handle) {}
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;  // a file descriptor, or a Windows HANDLE
+};
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// POSIX implementation of the file layer.
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+namespace {
+
+// Largest single read or write asked of the kernel; Linux moves at most about 2 GiB per call.
+constexpr std::size_t kMaxIoChunk = std::size_t{1} << 30;
+
+int fdOf(std::intptr_t handle) { return static_cast<int>(handle); }
+
+bool fitsOffT(std::uint64_t value) {
+    return value <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+}
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+bool pathExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+std::optional<File> File::openForRead(const std::string& path) {
+    const int fd = openRetrying(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    return File(fd);
+}
+
+std::optional<File> File::createForWrite(const std::string& path) {
+    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return std::nullopt;
+    return File(fd);
+}
+
+std::optional<File> File::openExistingExclusive(const std::string& path) {
+    const int fd = openRetrying(path.c_str(), O_WRONLY);
+    if (fd < 0) return std::nullopt;
+    File file(fd);
+    // POSIX has no share mode; an advisory lock held for the handle's life keeps a second
+    // import of the same archive out, as the share mode does on Windows.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    return file;
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        (void)close();
+        handle_ = other.handle_;
+        other.handle_ = kNoHandle;
+    }
+    return *this;
+}
+
+File::~File() { (void)close(); }
+
+std::optional<std::uint64_t> File::size() const {
+    struct stat info;
+    if (::fstat(fdOf(handle_), &info) != 0 || info.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<FileId> File::id() const {
+    struct stat info;
+    if (::fstat(fdOf(handle_), &info) != 0) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::size_t File::readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t length) const {
+    std::size_t done = 0;
+    while (done < length) {
+        const std::uint64_t at = pos + done;
+        if (at < pos || !fitsOffT(at)) break;
+        const ssize_t got = ::pread(fdOf(handle_), dst + done, std::min(length - done, kMaxIoChunk),
+                                    static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+bool File::write(const std::uint8_t* src, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t put = ::write(fdOf(handle_), src + done, std::min(length - done, kMaxIoChunk));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool File::writeAt(std::uint64_t pos, const std::uint8_t* src, std::size_t length) {
+    if (pos + length < pos || !fitsOffT(pos + length)) return false;
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t put = ::pwrite(fdOf(handle_), src + done, std::min(length - done, kMaxIoChunk),
+                                     static_cast<off_t>(pos + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool File::reserve(std::uint64_t pos, std::uint64_t length) {
+    if (length == 0) return true;
+    if (pos + length < pos || !fitsOffT(pos + length)) return false;
+    int result;
+    do {
+        result = ::posix_fallocate(fdOf(handle_), static_cast<off_t>(pos), static_cast<off_t>(length));
+    } while (result == EINTR);
+    return result == 0;
+}
+
+bool File::setLength(std::uint64_t length) {
+    if (!fitsOffT(length)) return false;
+    int result;
+    do {
+        result = ::ftruncate(fdOf(handle_), static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool File::sync() { return ::fsync(fdOf(handle_)) == 0; }
+
+bool File::close() {
+    if (handle_ == kNoHandle) return true;
+    const int fd = fdOf(handle_);
+    handle_ = kNoHandle;
+    // The descriptor is gone even when close reports EINTR; retrying could close another file.
+    return ::close(fd) == 0;
+}
+
+}  // namespace platform
