@@ -12,7 +12,11 @@ namespace test_support {
 ToolRun runTool(const std::vector<std::string>& args) {
     const char* override = std::getenv("DATABIN_TEST_EXE");
     const std::string exe = override != nullptr ? override : DATABIN_EXE;
-    std::vector<std::string> words{exe};
+    std::vector<std::string> words;
+    if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
+        words.emplace_back(launcher);
+    }
+    words.push_back(exe);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -26,7 +30,7 @@ ToolRun runTool(const std::vector<std::string>& args) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -39,6 +43,16 @@ ToolRun runTool(const std::vector<std::string>& args) {
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
     return run;
+}
+
+std::string toolLines(const std::string& text) {
+    if (std::getenv("DATABIN_TEST_CRLF") == nullptr) return text;
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n') converted += '\r';
+        converted += c;
+    }
+    return converted;
 }
 
 }  // namespace test_support

@@ -12,7 +12,12 @@ struct ToolRun {
 };
 
 // Runs the tool with `args` (the program name is added). The binary is the one this test suite
-// was built with, unless the environment names another in DATABIN_TEST_EXE.
+// was built with, unless the environment names another in DATABIN_TEST_EXE (run through the
+// launcher in DATABIN_TEST_LAUNCHER, if set).
 ToolRun runTool(const std::vector<std::string>& args);
+
+// `text` with the line ends of the tool under test: "\r\n" when DATABIN_TEST_CRLF is set (a Windows
+// build writes its text-mode standard output so), "\n" otherwise. Expected outputs go through it.
+std::string toolLines(const std::string& text);
 
 }  // namespace test_support
