@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "databin/import.h"
 #include "databin/unpack.h"
 
 namespace cli {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::array kCommandTable{
     CommandRow{"ngpcUnpack", 2, databin::unpackCommand},
+    CommandRow{"ngpcImport", 4, databin::importCommand},
 };
 
 char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

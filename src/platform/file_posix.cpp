@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/write_faults.h"
+
 namespace platform {
 namespace {
 
@@ -106,27 +108,29 @@ std::size_t File::readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t lengt
 }
 
 bool File::write(const std::uint8_t* src, std::size_t length) {
+    const std::size_t writable = write_faults::writableLength(length);
     std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = ::write(fdOf(handle_), src + done, std::min(length - done, kMaxIoChunk));
+    while (done < writable) {
+        const ssize_t put = ::write(fdOf(handle_), src + done, std::min(writable - done, kMaxIoChunk));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    return done == length;
 }
 
 bool File::writeAt(std::uint64_t pos, const std::uint8_t* src, std::size_t length) {
     if (pos + length < pos || !fitsOffT(pos + length)) return false;
+    const std::size_t writable = write_faults::writableLength(length);
     std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = ::pwrite(fdOf(handle_), src + done, std::min(length - done, kMaxIoChunk),
+    while (done < writable) {
+        const ssize_t put = ::pwrite(fdOf(handle_), src + done, std::min(writable - done, kMaxIoChunk),
                                      static_cast<off_t>(pos + done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    return done == length;
 }
 
 bool File::reserve(std::uint64_t pos, std::uint64_t length) {
@@ -140,7 +144,7 @@ bool File::reserve(std::uint64_t pos, std::uint64_t length) {
 }
 
 bool File::setLength(std::uint64_t length) {
-    if (!fitsOffT(length)) return false;
+    if (!fitsOffT(length) || !write_faults::setLengthAllowed()) return false;
     int result;
     do {
         result = ::ftruncate(fdOf(handle_), static_cast<off_t>(length));
@@ -148,7 +152,7 @@ bool File::setLength(std::uint64_t length) {
     return result == 0;
 }
 
-bool File::sync() { return ::fsync(fdOf(handle_)) == 0; }
+bool File::sync() { return write_faults::syncAllowed() && ::fsync(fdOf(handle_)) == 0; }
 
 bool File::close() {
     if (handle_ == kNoHandle) return true;

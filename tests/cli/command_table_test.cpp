@@ -7,9 +7,11 @@ namespace {
 
 TEST(CommandTable, HoldsTheCommandWordsInOrderWithTheirMinimumCounts) {
     const auto table = commandTable();
-    ASSERT_GE(table.size(), 1u);
+    ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].word, "ngpcUnpack");
     EXPECT_EQ(table[0].minWordCount, 2u);
+    EXPECT_EQ(table[1].word, "ngpcImport");
+    EXPECT_EQ(table[1].minWordCount, 4u);
 }
 
 TEST(CommandTable, CommandWordsMatchIgnoringAsciiCaseOnly) {

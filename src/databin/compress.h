@@ -1,0 +1,41 @@
+// Turning a new file into the bytes an entry stores: its zlib stream, or the file itself when
+// the stream would not be shorter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "databin/byte_order.h"
+#include "platform/file.h"
+
+namespace databin {
+
+struct CompressedFile {
+    std::unique_ptr<std::uint8_t[]> bytes;  // the zlib stream, or the file's own bytes when storedRaw
+    std::uint32_t rawSize = 0;              // length of the file: the record's size
+    std::uint32_t packedSize = 0;           // length of the file's zlib stream
+    // The archive reads an entry as compressed only when storedSize < size, so a stream that is
+    // not shorter than the file would unpack as the stream's bytes; such a file is stored as it is.
+    bool storedRaw = false;
+
+    // The record's storedSize: how many bytes the entry occupies in the archive.
+    std::uint32_t storedSize() const { return storedRaw ? rawSize : packedSize; }
+    ByteView stored() const { return ByteView(bytes.get(), storedSize()); }
+};
+
+// Capacity of the buffer that receives a file's zlib stream, in 32-bit arithmetic: the bound
+// zlib 1.2.8 gives for compress().
+constexpr std::uint32_t packedCapacity(std::uint32_t rawSize) {
+    return rawSize + (rawSize >> 12) + (rawSize >> 14) + (rawSize >> 25) + 13;
+}
+
+// Reads the file at `path` and compresses it with compress2 at Z_DEFAULT_COMPRESSION. When
+// `archiveId` names that very file, it is refused as one that cannot be opened: the archive is
+// being rewritten and cannot be its own new content. Prints one error line and returns nothing
+// when the file cannot be opened or read, is 4 GiB or larger, does not fit in memory, or zlib fails.
+std::optional<CompressedFile> compressFile(const std::string& path,
+                                           std::optional<platform::FileId> archiveId = std::nullopt);
+
+}  // namespace databin

@@ -1,0 +1,41 @@
+// The ngpcImport command: one entry of an archive replaced, in place on disk, by a new file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/command_args.h"
+#include "databin/index.h"
+
+namespace databin {
+
+// The entry number of a command word, read as strtoul reads base 10 and kept to 32 bits:
+// leading white space and one sign are skipped; a magnitude above 4294967295 gives 4294967295;
+// a minus sign negates modulo 2^32. A word without digits, or with anything after its digits,
+// gives nothing: it is a slip of the keyboard, not entry 0 or entry 12.
+std::optional<std::uint32_t> parseDestFileId(std::string_view word);
+
+// Where the new bytes go: over the old ones (at `start`) when the old bytes run to the end of
+// the archive or beyond, else appended at `archiveSize`. 64-bit arithmetic, wrapping.
+std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize);
+
+// Writes all `length` bytes of `buffer` at `pos`; false when there is no handle or buffer, or
+// when any byte is not written.
+bool writeAt(platform::File* archive, const std::uint8_t* buffer, std::size_t length, std::uint64_t pos);
+
+// Loads the index of `archivePath` into the empty `dataBin`, compresses `newFilePath` and makes
+// it the content of entry `destFileId`: the new bytes are written and flushed first, then the
+// entry's record. Prints every outcome: an error line, or "Info: dat size" and a result banner.
+// On any failure the archive keeps its old length and its old record; bytes already written in
+// place of the entry's old ones (when those were last in the file) stay written.
+bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
+                 std::uint32_t destFileId);
+
+// Handler of "ngpcImport <newFile> <archive> <destFileId>". A destFileId that is not a number is
+// reported before anything else is done.
+void importCommand(const cli::CommandArgs& args);
+
+}  // namespace databin
