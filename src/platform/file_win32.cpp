@@ -1,0 +1,185 @@
+// Windows implementation of the file layer, on the Win32 "A" calls: paths are 8-bit strings
+// handed to the system unchanged, in the process's ANSI code page.
+#include "platform/file.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX  // keeps std::min usable
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/write_faults.h"
+
+namespace platform {
+namespace {
+
+// Largest single read or write asked of the system; ReadFile and WriteFile count in 32 bits.
+constexpr std::size_t kMaxIoChunk = std::size_t{1} << 30;
+
+HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// INVALID_HANDLE_VALUE is all bits set, which is File's kNoHandle too.
+std::intptr_t openHandle(const std::string& path, DWORD access, DWORD shareMode, DWORD disposition) {
+    const HANDLE handle =
+        ::CreateFileA(path.c_str(), access, shareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+// Moves the file pointer to `pos` from the start of the file.
+bool seekTo(HANDLE handle, std::uint64_t pos) {
+    LONG high = static_cast<LONG>(pos >> 32);
+    ::SetLastError(NO_ERROR);
+    const DWORD low = ::SetFilePointer(handle, static_cast<LONG>(pos & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    // 0xFFFFFFFF is also a valid low half; only the error code tells a failure apart.
+    return !(low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR);
+}
+
+// Writes all `length` bytes at the file pointer; a call that puts nothing counts as a failure.
+bool writeAll(HANDLE handle, const std::uint8_t* src, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const auto chunk = static_cast<DWORD>(std::min(length - done, kMaxIoChunk));
+        DWORD put = 0;
+        if (!::WriteFile(handle, src + done, chunk, &put, nullptr) || put == 0) return false;
+        done += put;
+    }
+    return true;
+}
+
+// Writes what the test-only fault hook lets through, and fails if that is not everything.
+bool writeWhole(HANDLE handle, const std::uint8_t* src, std::size_t length) {
+    const std::size_t writable = write_faults::writableLength(length);
+    return writeAll(handle, src, writable) && writable == length;
+}
+
+std::optional<std::uint64_t> endOfFile(HANDLE handle) {
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(handle, &size) || size.QuadPart < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+}  // namespace
+
+// GetFileAttributesA takes "_outData/" with its trailing slash as the directory it names.
+bool pathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool isDirectory(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool createDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+// Readers let others read and write meanwhile, as the C runtime's fopen does.
+std::optional<File> File::openForRead(const std::string& path) {
+    const std::intptr_t handle = openHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (handle == kNoHandle) return std::nullopt;
+    return File(handle);
+}
+
+std::optional<File> File::createForWrite(const std::string& path) {
+    const std::intptr_t handle = openHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS);
+    if (handle == kNoHandle) return std::nullopt;
+    return File(handle);
+}
+
+// Share mode 0: while the handle is open, every other open of the file fails, readers included,
+// and an open fails as long as anyone else has the file.
+std::optional<File> File::openExistingExclusive(const std::string& path) {
+    const std::intptr_t handle = openHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+    if (handle == kNoHandle) return std::nullopt;
+    return File(handle);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        (void)close();
+        handle_ = other.handle_;
+        other.handle_ = kNoHandle;
+    }
+    return *this;
+}
+
+File::~File() { (void)close(); }
+
+std::optional<std::uint64_t> File::size() const { return endOfFile(handleOf(handle_)); }
+
+std::optional<FileId> File::id() const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handleOf(handle_), &info)) return std::nullopt;
+    return FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+// Positioned reads through OVERLAPPED offsets; on this synchronous handle each call completes
+// before it returns.
+std::size_t File::readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t length) const {
+    std::size_t done = 0;
+    while (done < length) {
+        const std::uint64_t at = pos + done;
+        if (at < pos) break;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto chunk = static_cast<DWORD>(std::min(length - done, kMaxIoChunk));
+        DWORD got = 0;
+        // A read at or past the end fails with ERROR_HANDLE_EOF or delivers 0 bytes; both end it.
+        if (!::ReadFile(handleOf(handle_), dst + done, chunk, &got, &where) || got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool File::write(const std::uint8_t* src, std::size_t length) { return writeWhole(handleOf(handle_), src, length); }
+
+bool File::writeAt(std::uint64_t pos, const std::uint8_t* src, std::size_t length) {
+    if (handle_ == kNoHandle || (src == nullptr && length != 0)) return false;
+    if (pos + length < pos || !seekTo(handleOf(handle_), pos)) return false;
+    return writeWhole(handleOf(handle_), src, length);
+}
+
+// Windows reserves disk space without moving the end of the file: the allocation size is raised
+// to cover the range, so the file's length and content stay as they are, and a later write into
+// the range cannot run out of space. A range inside the file is taken as allocated already (only
+// sparse files have holes, and the tool makes none). The allocation is never lowered: below the
+// end of the file that would cut the file. Where the file system (or Wine) has no way to
+// reserve, nothing is reserved and the write itself meets a full disk; that is not a failure here.
+bool File::reserve(std::uint64_t pos, std::uint64_t length) {
+    if (length == 0) return true;
+    const std::uint64_t end = pos + length;
+    if (end < pos || end > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    const HANDLE handle = handleOf(handle_);
+    const std::optional<std::uint64_t> fileEnd = endOfFile(handle);
+    if (!fileEnd) return false;
+    if (end <= *fileEnd) return true;
+    FILE_STANDARD_INFO standard;
+    if (::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+        standard.AllocationSize.QuadPart >= static_cast<LONGLONG>(end)) {
+        return true;
+    }
+    FILE_ALLOCATION_INFO allocation;
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(end);
+    if (::SetFileInformationByHandle(handle, FileAllocationInfo, &allocation, sizeof allocation)) return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+bool File::setLength(std::uint64_t length) {
+    if (!write_faults::setLengthAllowed()) return false;
+    const HANDLE handle = handleOf(handle_);
+    return seekTo(handle, length) && ::SetEndOfFile(handle) != 0;
+}
+
+bool File::sync() { return write_faults::syncAllowed() && ::FlushFileBuffers(handleOf(handle_)) != 0; }
+
+bool File::close() {
+    if (handle_ == kNoHandle) return true;
+    const HANDLE handle = handleOf(handle_);
+    handle_ = kNoHandle;
+    return ::CloseHandle(handle) != 0;
+}
+
+}  // namespace platform
