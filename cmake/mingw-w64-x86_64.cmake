@@ -22,3 +22,5 @@ set(ENV{PKG_CONFIG_PATH} "")
 # system DLLs has to travel with it.
 set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The static runtime libraries carry debug sections; a release .exe is shipped without them.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

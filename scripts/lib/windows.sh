@@ -67,16 +67,20 @@ run_windows_e2e() {
 }
 
 run_e2e_under_wine() {
-    local tests="$1" log="$WIN_BUILD_DIR/e2e.log" status=0
+    local tests="$1" log="$WIN_BUILD_DIR/e2e.log" report="$WIN_BUILD_DIR/e2e.xml" status=0
     echo "End-to-end tests against $WIN_BUILD_DIR/databin.exe under Wine"
+    rm -f "$report"
     DATABIN_TEST_EXE="$WIN_BUILD_DIR/databin.exe" DATABIN_TEST_LAUNCHER="$WINE" DATABIN_TEST_CRLF=1 \
         DATABIN_TEST_HOLD_OPEN="$WIN_BUILD_DIR/hold_open.exe" \
-        timeout --kill-after=10 600 "$tests" --gtest_filter='*E2E*' --gtest_brief=1 >"$log" 2>&1 || status=$?
+        timeout --kill-after=10 600 "$tests" --gtest_filter='*E2E*' --gtest_brief=1 \
+        --gtest_output="xml:$report" >"$log" 2>&1 || status=$?
     cat "$log"
-    local passed failed skipped
-    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log")
-    failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$log")
-    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' "$log")
-    echo "wine: ${passed:-0} passed, ${failed:-0} failed, ${skipped:-0} skipped"
-    [ "$status" -eq 0 ] && [ -n "$passed" ] && [ "$passed" != 0 ]
+    local total=0 failed=0 skipped=0
+    if [ -f "$report" ]; then
+        total=$(sed -n 's/^<testsuites tests="\([0-9]*\)".*/\1/p' "$report")
+        failed=$(sed -n 's/^<testsuites .* failures="\([0-9]*\)".*/\1/p' "$report")
+        skipped=$(grep -c '<skipped' "$report" || true)
+    fi
+    echo "wine: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+    [ "$status" -eq 0 ] && [ "$((total - failed - skipped))" -gt 0 ]
 }
