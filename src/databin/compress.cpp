@@ -75,8 +75,8 @@ std::optional<CompressedFile> compressFile(const std::string& path, std::optiona
         return std::nullopt;
     }
     result.packedSize = static_cast<std::uint32_t>(packedLength);  // never above capacity, a u32
-    // An empty file keeps its 8-byte stream, as the archive's own entries of empty content do:
-    // with size 0 it unpacks to an empty file whatever is stored.
+    // An empty file keeps its 8-byte stream: with size 0 it unpacks to an empty file whatever
+    // is stored, so there is nothing to gain from storing it otherwise.
     result.storedRaw = result.rawSize != 0 && result.packedSize >= result.rawSize;
     result.bytes = result.storedRaw ? std::move(raw) : std::move(packed);
     return result;
