@@ -1,5 +1,5 @@
-// hold_open PATH SHARE SECONDS: opens PATH for reading with the share mode SHARE ("none" or
-// "read"), prints "held" once it has the handle, and keeps it until its standard input ends or
+// hold_open PATH SHARE SECONDS: opens PATH for reading with the share mode SHARE ("none", "read"
+// or "readwrite"), prints "held" once it has the handle, and keeps it until its standard input ends or
 // SECONDS have passed. The end-to-end tests use it to stand for another program, such as the game,
 // that has the archive open while the tool runs: Windows refuses opens that conflict with it.
 #define WIN32_LEAN_AND_MEAN
@@ -21,11 +21,15 @@ DWORD WINAPI exitWhenTimeIsUp(void* milliseconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::strcmp(argv[2], "none") != 0 && std::strcmp(argv[2], "read") != 0)) {
-        std::fprintf(stderr, "usage: hold_open PATH none|read SECONDS\n");
+    DWORD shareMode = 0;
+    if (argc == 4 && std::strcmp(argv[2], "read") == 0) {
+        shareMode = FILE_SHARE_READ;
+    } else if (argc == 4 && std::strcmp(argv[2], "readwrite") == 0) {
+        shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    } else if (argc != 4 || std::strcmp(argv[2], "none") != 0) {
+        std::fprintf(stderr, "usage: hold_open PATH none|read|readwrite SECONDS\n");
         return 2;
     }
-    const DWORD shareMode = std::strcmp(argv[2], "read") == 0 ? FILE_SHARE_READ : 0;
     const HANDLE file =
         ::CreateFileA(argv[1], GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

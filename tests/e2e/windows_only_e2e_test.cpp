@@ -1,7 +1,7 @@
-// End to end, what only Windows enforces: opens that conflict with a share mode. Another
-// process holding a file stands for the game or an editor; the tool's own write handle on the
-// archive, held without sharing, keeps the archive from being read as the new file. Skipped
-// unless a Windows build is under test (DATABIN_TEST_HOLD_OPEN names the holder).
+// End to end, what only Windows enforces: opens that conflict with a share mode, and paths
+// spelled the Windows way. Another process holding a file stands for the game, an editor or a
+// second run of the tool. Skipped unless a Windows build is under test (DATABIN_TEST_HOLD_OPEN
+// names the holder).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +55,10 @@ protected:
 TEST_F(WindowsOnlyE2E, ImportFailsWhileAnotherProcessHoldsItsFile) {
     struct Case { const char* what; const char* held; FileHolder::Share share; std::string output; bool createsDir; };
     const Case cases[] = {
+        // The import's write handle shares nothing: any other open of the archive keeps it out,
+        // even a reader that lets everyone else read and write, like an unpack in progress.
+        {"the archive, shared for reading and writing", "archive.bin", FileHolder::Share::ReadWrite,
+         "ERROR!! Open databin file archive.bin for writing failed.\n", true},
         {"the archive, shared for reading", "archive.bin", FileHolder::Share::Read,
          "ERROR!! Open databin file archive.bin for writing failed.\n", true},
         {"the archive, not shared", "archive.bin", FileHolder::Share::None, "ERROR!! Parse databin file Failed!!\n",
@@ -90,9 +94,9 @@ TEST_F(WindowsOnlyE2E, UnpackReadsAnArchiveThatAnotherProcessReads) {
                                             {"0002.dat", text("last")}}));
 }
 
-// The import holds the archive without sharing from before it reads the new file, so the archive
-// cannot be its own new content, whichever spelling of its path names it: Windows paths take
-// backslashes and ignore the case of letters.
+// The archive cannot be its own new content, whichever spelling of its path names it: Windows
+// paths take backslashes and ignore the case of letters, and the import holds the archive
+// without sharing before it opens the new file.
 TEST_F(WindowsOnlyE2E, TheArchiveByAnotherSpellingCannotBeTheNewFile) {
     for (const char* spelling : {".\\archive.bin", "ARCHIVE.BIN", "./Archive.Bin"}) {
         const test_support::ToolRun run = runTool({"ngpcImport", spelling, "archive.bin", "1"});

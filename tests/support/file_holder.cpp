@@ -15,6 +15,15 @@ namespace {
 // Ends the holder by itself should a test never let go.
 constexpr const char* kHoldSeconds = "120";
 
+const char* shareWord(FileHolder::Share share) {
+    switch (share) {
+        case FileHolder::Share::None: return "none";
+        case FileHolder::Share::Read: return "read";
+        case FileHolder::Share::ReadWrite: return "readwrite";
+    }
+    return "none";
+}
+
 const char* holderExe() { return std::getenv("DATABIN_TEST_HOLD_OPEN"); }
 
 // The holder's first line, "held" once it has the file.
@@ -36,7 +45,7 @@ FileHolder::FileHolder(const std::string& path, Share share) {
     if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
         words.emplace_back(launcher);
     }
-    words.insert(words.end(), {holderExe(), path, share == Share::Read ? "read" : "none", kHoldSeconds});
+    words.insert(words.end(), {holderExe(), path, shareWord(share), kHoldSeconds});
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -17,6 +17,7 @@ public:
     enum class Share {
         None,  // no other open succeeds, not even for reading
         Read,  // others may open it for reading only
+        ReadWrite,  // others may open it for reading and writing, as the tool's own readers do
     };
 
     // Returns once the holder has `path` open for reading with `share`; throws when it cannot.
