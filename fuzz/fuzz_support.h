@@ -1,0 +1,43 @@
+// What every fuzz target shares: a private scratch directory to run the tool in, a standard
+// output that costs nothing or can be read back, and a look at what a run left on disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz_support {
+
+// Makes a fresh directory "<root>/databin-fuzz-XXXXXX/work" and makes "work" the working
+// directory; root is $TMPDIR, or /dev/shm so that the files the tool writes stay in memory.
+// The directory is removed when the process exits normally. Returns the path of "work".
+const std::string& enterScratchDir();
+
+// Removes everything inside the working directory.
+void emptyWorkDir();
+
+// Stops the tool's messages from reaching the terminal; they go to a memory file that
+// takeStdout() reads back and empties.
+void captureStdout();
+std::string takeStdout();
+
+// Writes `bytes` to `path`, replacing it; aborts when that fails (the harness is broken then).
+void writeFileOrDie(const std::string& path, const std::uint8_t* bytes, std::size_t length);
+std::vector<std::uint8_t> readFileOrDie(const std::string& path);
+
+// A file or directory below the working directory, by its path relative to it.
+struct TreeItem {
+    std::string path;
+    bool isRegularFile;
+    std::uint64_t size;
+};
+// Everything below the working directory, and whether the directory holding it ("..") still
+// holds nothing but the working directory, i.e. whether nothing escaped upwards.
+std::vector<TreeItem> listWorkDir();
+bool nothingBesideWorkDir();
+
+// Reports a broken promise of the tool and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void fail(const std::string& what);
+
+}  // namespace fuzz_support

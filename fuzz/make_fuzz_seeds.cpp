@@ -1,0 +1,136 @@
+// make_fuzz_seeds DIR: writes the seed corpora of the fuzz targets into DIR/unpack, DIR/import
+// and DIR/cli: small sound archives of every kind of entry, the same archives damaged and cut
+// short, and command lines. Kept small (a few KiB) so that mutations stay fast.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive_builder/archive_builder.h"
+#include "archive_builder/sample_archive.h"
+#include "fuzz_inputs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using archive_builder::ArchiveBuilder;
+using archive_builder::Bytes;
+using archive_builder::compressedEntry;
+using archive_builder::modelContent;
+using archive_builder::storedEntry;
+
+struct Seed {
+    std::string name;
+    Bytes bytes;
+};
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+ArchiveBuilder mixedArchive() {
+    ArchiveBuilder builder;
+    builder.add(compressedEntry(modelContent("body", 0x180)));  // a model ...
+    builder.add(compressedEntry(Bytes(400, 'L')));                // ... and its companion
+    builder.add(storedEntry(text("stored as it is")));
+    builder.add(compressedEntry(text(std::string(200, 'z') + "tail")));
+    builder.add(storedEntry({}));                                 // an empty entry
+    return builder;
+}
+
+std::vector<Seed> archiveSeeds() {
+    std::vector<Seed> seeds;
+    const Bytes mixed = mixedArchive().build();
+    seeds.push_back({"mixed", mixed});
+    seeds.push_back({"mixed-bases-reversed", mixedArchive().tableBase(0x40).dataBase(0x10).recordsReversed().dataReversed().build()});
+    seeds.push_back({"empty-file", {}});
+    seeds.push_back({"header-only", ArchiveBuilder().build()});
+    for (std::size_t length : {std::size_t{0x22}, std::size_t{0x32}, mixed.size() / 2, mixed.size() - 3}) {
+        seeds.push_back({"mixed-cut-at-" + std::to_string(length), Bytes(mixed.begin(), mixed.begin() + static_cast<long>(length))});
+    }
+
+    ArchiveBuilder models;
+    models.add(compressedEntry(modelContent("first", 0x100)));
+    models.add(compressedEntry(modelContent("second/\\name16bytes", 0x100)));  // model after model, separators
+    models.add(storedEntry(Bytes(0x60, 'c')));
+    models.add(storedEntry(modelContent(" blank", 0x60)));                      // not a model: blank name
+    seeds.push_back({"models", models.build()});
+
+    ArchiveBuilder odd;
+    archive_builder::Entry longer = storedEntry(text("stored bytes longer than size"));
+    longer.size = 6;
+    odd.add(longer);
+    archive_builder::Entry bigClaim = compressedEntry(Bytes(1000, 'x'));
+    bigClaim.size = 0x7FFFFFFF;  // claims far more than its stream holds
+    odd.add(bigClaim);
+    archive_builder::Entry badSum = compressedEntry(Bytes(500, 'y'));
+    badSum.stored.back() ^= 1;
+    odd.add(badSum);
+    archive_builder::Entry farAway = storedEntry(text("nowhere"));
+    farAway.dataOffset = 0xFFFFFFF0ull;
+    odd.add(farAway);
+    seeds.push_back({"odd-entries", odd.trailing(Bytes(16, 0xEE)).build()});
+
+    ArchiveBuilder many;
+    for (int i = 0; i < 101; ++i) many.add(storedEntry(Bytes{static_cast<std::uint8_t>(i)}));
+    seeds.push_back({"progress-101-entries", many.build()});
+
+    archive_builder::SampleOptions options;
+    options.entryCount = 12;
+    options.meanEntrySize = 150;
+    seeds.push_back({"sample-12-entries", archive_builder::sampleArchive(options).build()});
+    return seeds;
+}
+
+Bytes importInput(std::uint32_t destFileId, const Bytes& newFile, const Bytes& archive) {
+    return fuzz_inputs::encodeImportInput({destFileId, newFile, archive});
+}
+
+std::vector<Seed> importSeeds(const std::vector<Seed>& archives) {
+    std::vector<Seed> seeds;
+    const Bytes newFile = text(std::string(300, 'r') + "replacement");
+    for (const Seed& archive : archives) {
+        seeds.push_back({archive.name + "-entry-0", importInput(0, newFile, archive.bytes)});
+        seeds.push_back({archive.name + "-entry-4-empty-file", importInput(4, {}, archive.bytes)});
+    }
+    const Bytes mixed = mixedArchive().build();
+    seeds.push_back({"mixed-last-entry-noise", importInput(4, text("\x01\xfe\x77 incompressible"), mixed)});
+    seeds.push_back({"mixed-id-too-big", importInput(5, newFile, mixed)});
+    seeds.push_back({"mixed-id-max", importInput(0xFFFFFFFF, newFile, mixed)});
+    return seeds;
+}
+
+std::vector<Seed> cliSeeds() {
+    const std::string z(1, '\0');
+    std::vector<Seed> seeds;
+    for (const std::string& line : {"ngpcUnpack" + z + "a", "NgPcUnPaCk" + z + "a" + z + "extra", std::string("ngpcUnpack"),
+                                    "ngpcUnpack" + z + "missing", "ngpcUnpackX" + z + "a", "ngpcImport" + z + "n" + z + "a" + z + "1",
+                                    "ngpcImport" + z + "n" + z + "a" + z + "-1", "ngpcImport" + z + "n" + z + "a",
+                                    "NGPCIMPORT" + z + "a" + z + "a" + z + "12abc", std::string()}) {
+        seeds.push_back({"words-" + std::to_string(seeds.size()), text(line)});
+    }
+    return seeds;
+}
+
+bool writeAll(const fs::path& dir, const std::vector<Seed>& seeds) {
+    fs::create_directories(dir);
+    for (const Seed& seed : seeds) {
+        if (!archive_builder::writeFile((dir / seed.name).string(), seed.bytes)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path dir = argv[1];
+    const std::vector<Seed> archives = archiveSeeds();
+    if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "import", importSeeds(archives)) ||
+        !writeAll(dir / "cli", cliSeeds())) {
+        std::fprintf(stderr, "can't write the seeds under %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,60 @@
+# Fuzzing: the libFuzzer build of fuzz/ and bounded runs of its targets. Sourced after common.sh.
+
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
+FUZZ_BUILD_DIR="${DATABIN_FUZZ_BUILD_DIR:-$BUILD_DIR-fuzz}"
+FUZZ_DICT="$PROJECT_ROOT/fuzz/databin.dict"
+
+# build_fuzz DIR: builds the fuzz targets (ASan + UBSan + libFuzzer) and their seed corpora in DIR.
+build_fuzz() {
+    local dir="$1"
+    cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DDATABIN_FUZZ=ON -DDATABIN_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+# fuzz_targets DIR: the names of the targets built in DIR (unpack, cli, import ...).
+fuzz_targets() {
+    local exe
+    for exe in "$1"/fuzz/*_fuzzer; do
+        [ -x "$exe" ] && basename "$exe" _fuzzer
+    done
+}
+
+# run_fuzz_target DIR TARGET SECONDS [LIBFUZZER_FLAG...]: fuzzes TARGET for SECONDS on its seeds,
+# its regression inputs and the corpus kept in DIR/fuzz/corpus/TARGET (which grows). An input
+# that breaks the target is kept in DIR/fuzz/artifacts/ and fails the run. The tool writes
+# its files into a scratch folder in memory (/dev/shm) that is removed afterwards.
+run_fuzz_target() {
+    local dir="$1" target="$2" seconds="$3"
+    shift 3
+    local corpus="$dir/fuzz/corpus/$target" artifacts="$dir/fuzz/artifacts/$target"
+    local regressions="$PROJECT_ROOT/fuzz/regressions/$target"
+    local scratch_root=/dev/shm
+    [ -d "$scratch_root" ] && [ -w "$scratch_root" ] || scratch_root="$dir"
+    mkdir -p "$corpus" "$artifacts" "$regressions"
+    local scratch status=0
+    scratch="$(mktemp -d "$scratch_root/databin-fuzz-run.XXXXXX")"
+    # Paths are absolute: the targets run the tool in their own working directory.
+    TMPDIR="$scratch" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        "$dir/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -dict="$FUZZ_DICT" -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" \
+        "$corpus" "$dir/fuzz/seeds/$target" "$regressions" || status=$?
+    rm -rf "$scratch"
+    if [ "$status" -ne 0 ]; then
+        echo "Fuzz target $target failed; the input is in $artifacts/. Keep it in fuzz/regressions/$target/." >&2
+    fi
+    return "$status"
+}
+
+# fuzz_all DIR SECONDS: runs every target built in DIR for SECONDS each, one after the other.
+fuzz_all() {
+    local dir="$1" seconds="$2" target
+    for target in $(fuzz_targets "$dir"); do
+        echo "Fuzzing $target for ${seconds}s"
+        run_fuzz_target "$dir" "$target" "$seconds" 2>"$dir/fuzz/$target.log" || {
+            tail -n 60 "$dir/fuzz/$target.log" >&2
+            return 1
+        }
+        grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$dir/fuzz/$target.log" || true
+    done
+}

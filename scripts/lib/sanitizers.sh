@@ -1,0 +1,21 @@
+# The whole test suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sourced after common.sh.
+
+SANITIZER_BUILD_DIR="${DATABIN_SANITIZER_BUILD_DIR:-$BUILD_DIR-asan}"
+SANITIZER_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+
+# build_sanitized DIR: configures and builds the tool and its tests with the sanitizers in DIR.
+build_sanitized() {
+    local dir="$1"
+    cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$SANITIZER_FLAGS" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+# test_sanitized DIR: runs every test of the sanitized build in DIR. UBSan aborts on its first
+# finding and ASan also reports leaks; the end-to-end tests' child processes inherit both.
+test_sanitized() {
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+        UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
+        ctest --test-dir "$1" --output-on-failure -j "$JOBS"
+}

@@ -1,0 +1,25 @@
+# Static analysis of src/: cppcheck, and clang-tidy with the checks listed in .clang-tidy.
+# Any finding fails the run. Sourced after common.sh.
+
+STATIC_ANALYSIS_PACKAGES=(cppcheck clang-tidy clang-tidy-14)
+TIDY_BUILD_DIR="${DATABIN_TIDY_BUILD_DIR:-$BUILD_DIR-tidy}"
+
+run_cppcheck() {
+    # Every platform's file layer is checked, whatever this machine builds.
+    cppcheck --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 --quiet \
+        --suppress=missingIncludeSystem -I "$PROJECT_ROOT/src" "$PROJECT_ROOT/src"
+}
+
+# run_clang_tidy DIR: configures DIR only for its compile_commands.json and runs clang-tidy on
+# every source file of src/ it lists. Prints the findings only when there are some.
+run_clang_tidy() {
+    local dir="$1" log
+    cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDATABIN_BUILD_TESTS=OFF \
+        -DDATABIN_BUILD_TOOLS=OFF >/dev/null
+    log="$dir/clang-tidy.log"
+    if ! run-clang-tidy-14 -p "$dir" -quiet -j "$JOBS" "$PROJECT_ROOT/src/" >"$log" 2>&1; then
+        grep -v -E '^(clang-tidy-14 |[0-9]+ warnings? generated)' "$log" >&2
+        echo "clang-tidy found the faults above (full log: $log)" >&2
+        return 1
+    fi
+}

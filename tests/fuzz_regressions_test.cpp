@@ -1,0 +1,115 @@
+// Replays every input the fuzz targets ever broke on, kept in fuzz/regressions/<target>/, through
+// the same entry points, with the promises those targets check. Under the sanitizer build this
+// also catches the memory faults the inputs once showed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../fuzz/fuzz_inputs.h"
+#include "archive_builder/archive_builder.h"
+#include "cli/command_table.h"
+#include "databin/import.h"
+#include "databin/unpack.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using archive_builder::Bytes;
+using test_support::ScratchDir;
+
+// This file lies in tests/, the inputs in fuzz/regressions/ beside it.
+const fs::path kRegressionsDir = fs::path(__FILE__).parent_path().parent_path() / "fuzz" / "regressions";
+
+struct KeptInput {
+    std::string name;
+    Bytes bytes;
+};
+
+std::vector<KeptInput> keptInputs(const std::string& target) {
+    std::vector<KeptInput> inputs;
+    for (const auto& item : fs::directory_iterator(kRegressionsDir / target)) {
+        const std::string name = item.path().filename().string();
+        if (name.front() == '.') continue;  // .keep holds the directory in git
+        inputs.push_back({name, archive_builder::readFile(item.path().string()).value()});
+    }
+    std::sort(inputs.begin(), inputs.end(), [](const KeptInput& a, const KeptInput& b) { return a.name < b.name; });
+    return inputs;
+}
+
+// Every path below the working directory, relative to it.
+std::vector<std::string> leftBehind() {
+    std::vector<std::string> paths;
+    for (const auto& item : fs::recursive_directory_iterator(".")) paths.push_back(item.path().string().substr(2));
+    return paths;
+}
+
+// The entry number an output name starts with ("0007.dat", "00012_body.TMC").
+std::size_t entryNumberOf(const std::string& fileName) {
+    return static_cast<std::size_t>(std::stoull(fileName.substr(0, fileName.find_first_not_of("0123456789"))));
+}
+
+TEST(FuzzRegressions, UnpackWritesOneFileInsideTheOutputDirectoryPerEntryWithinItsSize) {
+    for (const KeptInput& input : keptInputs("unpack")) {
+        SCOPED_TRACE(input.name);
+        ScratchDir dir;
+        archive_builder::writeFile("archive.bin", input.bytes);
+        databin::DataBin dataBin;
+        testing::internal::CaptureStdout();
+        (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll);
+        (void)testing::internal::GetCapturedStdout();
+        std::size_t fileCount = 0;
+        for (const std::string& path : leftBehind()) {
+            if (path == "archive.bin" || path == "_outData") continue;
+            ASSERT_EQ(path.rfind("_outData/", 0), 0u) << path;
+            const std::string name = path.substr(9);
+            ASSERT_EQ(name.find('/'), std::string::npos) << path;
+            const std::size_t entryNumber = entryNumberOf(name);
+            ASSERT_LT(entryNumber, dataBin.entries.size()) << path;
+            EXPECT_LE(fs::file_size(path), dataBin.entries[entryNumber].size) << path;
+            ++fileCount;
+        }
+        EXPECT_EQ(fileCount, dataBin.entries.size());
+    }
+}
+
+TEST(FuzzRegressions, ImportThatFailsBeforeWritingLeavesTheArchiveAsItWas) {
+    for (const KeptInput& kept : keptInputs("import")) {
+        SCOPED_TRACE(kept.name);
+        const auto input = fuzz_inputs::decodeImportInput(kept.bytes.data(), kept.bytes.size());
+        if (!input) continue;
+        ScratchDir dir;
+        archive_builder::writeFile("archive.bin", input->archive);
+        archive_builder::writeFile("new.bin", input->newFile);
+        databin::DataBin dataBin;
+        testing::internal::CaptureStdout();
+        const bool imported = databin::importEntry(dataBin, "new.bin", "archive.bin", input->destFileId);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(imported, output.find("Success!!") != std::string::npos) << output;
+        if (imported) continue;
+        if (output.find("Info: dat size") == std::string::npos) {
+            EXPECT_EQ(archive_builder::readFile("archive.bin"), input->archive) << output;
+        } else {
+            EXPECT_EQ(fs::file_size("archive.bin"), input->archive.size()) << output;
+        }
+    }
+}
+
+TEST(FuzzRegressions, CommandLinesLeaveNothingOutsideTheOutputDirectory) {
+    for (const KeptInput& kept : keptInputs("cli")) {
+        SCOPED_TRACE(kept.name);
+        const auto words = fuzz_inputs::decodeCommandWords(kept.bytes.data(), kept.bytes.size());
+        if (!words) continue;
+        ScratchDir dir;
+        fuzz_inputs::layCommandFixtures();
+        testing::internal::CaptureStdout();
+        cli::dispatch(*words);
+        (void)testing::internal::GetCapturedStdout();
+        for (const std::string& path : leftBehind()) EXPECT_TRUE(fuzz_inputs::commandMayLeave(path)) << path;
+    }
+}
+
+}  // namespace
