@@ -24,6 +24,16 @@ const char* shareWord(FileHolder::Share share) {
     return "none";
 }
 
+// Makes `fd` the child's descriptor `target`, open across exec. When the test runs without a
+// standard input, a pipe may already have been given descriptor 0.
+void moveTo(int fd, int target) {
+    if (fd == target) {
+        ::fcntl(fd, F_SETFD, 0);
+    } else {
+        ::dup2(fd, target);
+    }
+}
+
 const char* holderExe() { return std::getenv("DATABIN_TEST_HOLD_OPEN"); }
 
 // The holder's first line, "held" once it has the file.
@@ -58,8 +68,8 @@ FileHolder::FileHolder(const std::string& path, Share share) {
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
     if (child_ == 0) {
-        ::dup2(input[0], STDIN_FILENO);
-        ::dup2(output[1], STDOUT_FILENO);
+        moveTo(input[0], STDIN_FILENO);
+        moveTo(output[1], STDOUT_FILENO);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
