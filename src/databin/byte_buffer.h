@@ -3,29 +3,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
+
+#include "platform/memory.h"
 
 namespace databin {
 
 class ByteBuffer {
 public:
-    // Returns room for at least `length` bytes, or nullptr when that much memory cannot be had.
-    // Earlier contents are not kept when it grows.
+    // Returns room for at least `length` bytes (a valid pointer also for 0), or nullptr when
+    // that much memory cannot be had. Earlier contents are not kept when it grows.
     std::uint8_t* reserve(std::size_t length) {
-        if (length > capacity_) {
+        if (!bytes_ || length > bytes_.get_deleter().length) {
             bytes_.reset();  // release first, so the old and new buffers never coexist
-            capacity_ = 0;
-            bytes_.reset(new (std::nothrow) std::uint8_t[length]);
-            if (!bytes_) return nullptr;
-            capacity_ = length;
+            bytes_ = platform::allocatePages(length);
         }
         return bytes_.get();
     }
 
 private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t capacity_ = 0;
+    platform::PageBuffer bytes_;
 };
 
 }  // namespace databin

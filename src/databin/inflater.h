@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "databin/byte_order.h"
 
@@ -20,12 +21,25 @@ struct InflateResult {
     std::size_t produced;  // bytes written to the output, never more than its capacity
 };
 
+// How an Inflater decodes. Both engines deliver the same bytes and status for a sound stream,
+// and zlib's for a stream libdeflate rejects.
+enum class InflateEngine {
+    Zlib,        // zlib's streaming inflate
+    Libdeflate,  // libdeflate's whole-buffer decoder, with zlib for the streams it rejects
+};
+
 class Inflater {
 public:
+    // Uses the fastest engine this build has.
     Inflater();
+    // Uses `engine`, or zlib when this build lacks it.
+    explicit Inflater(InflateEngine engine);
     ~Inflater();
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
+
+    // The engines this build has, fastest first.
+    static std::vector<InflateEngine> builtEngines();
 
     // Inflates the zlib stream `in` into `out[0, capacity)`. Never prints.
     InflateResult inflate(ByteView in, std::uint8_t* out, std::size_t capacity);

@@ -1,0 +1,38 @@
+#include "databin/byte_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace databin {
+namespace {
+
+// An empty entry first in the archive asks for 0 bytes of a buffer that never grew: that is
+// room, not a failure.
+TEST(ByteBuffer, ZeroBytesAreRoomToo) {
+    ByteBuffer buffer;
+    EXPECT_NE(buffer.reserve(0), nullptr);
+}
+
+TEST(ByteBuffer, GrowsToTheLargestAskAndKeepsItsRoom) {
+    ByteBuffer buffer;
+    std::uint8_t* small = buffer.reserve(100);
+    ASSERT_NE(small, nullptr);
+    constexpr std::size_t kLarge = 5 << 20;
+    std::uint8_t* large = buffer.reserve(kLarge);
+    ASSERT_NE(large, nullptr);
+    std::memset(large, 0x5A, kLarge);  // all of it is writable
+    EXPECT_EQ(buffer.reserve(kLarge / 2), large);
+    EXPECT_EQ(buffer.reserve(0), large);
+}
+
+TEST(ByteBuffer, AnImpossibleSizeIsNullNotACrash) {
+    ByteBuffer buffer;
+    EXPECT_EQ(buffer.reserve(std::numeric_limits<std::size_t>::max()), nullptr);
+    EXPECT_EQ(buffer.reserve(std::numeric_limits<std::size_t>::max() / 2), nullptr);
+    EXPECT_NE(buffer.reserve(10), nullptr);  // and it still serves afterwards
+}
+
+}  // namespace
+}  // namespace databin
