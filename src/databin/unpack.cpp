@@ -12,10 +12,27 @@ namespace {
 
 constexpr std::uint32_t kProgressInterval = 100;
 
+// Writes `content` over a file left by an earlier unpack and then cuts it to length. Cutting it
+// to zero first, as opening with truncation does, makes ext4 write the file back to disk on
+// close (its guard for programs that replace a file by truncating it), which made an unpack
+// over an earlier one's output more than ten times slower. A failed write leaves the file empty
+// rather than holding old bytes after new ones.
+bool overwriteFile(const std::string& path, ByteView content) {
+    std::optional<platform::File> file = platform::File::openForOverwrite(path);
+    if (!file) return false;
+    if (!file->write(content.data(), content.size())) {
+        (void)file->setLength(0);  // best effort: the failure is reported by the caller
+        return false;
+    }
+    return file->setLength(content.size()) && file->close();
+}
+
 // Writes one output file; a failure is reported with its path and the unpack goes on.
 void writeOutputFile(std::uint32_t entryNumber, const std::string& path, ByteView content) {
-    std::optional<platform::File> file = platform::File::createForWrite(path);
-    if (!file || !file->write(content.data(), content.size()) || !file->close()) {
+    std::optional<platform::File> file = platform::File::createNew(path);
+    const bool written = file ? file->write(content.data(), content.size()) && file->close()
+                              : overwriteFile(path, content);
+    if (!written) {
         std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, path.c_str());
     }
 }

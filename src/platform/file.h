@@ -30,6 +30,11 @@ public:
     static std::optional<File> openForRead(const std::string& path);
     // Creates a file for writing raw bytes, replacing any file of that name.
     static std::optional<File> createForWrite(const std::string& path);
+    // Creates a new file for writing raw bytes; fails when anything exists at `path`.
+    static std::optional<File> createNew(const std::string& path);
+    // Opens a file for writing raw bytes from its start, creating it when missing. An existing
+    // file is not cut: its old bytes stay until overwritten, and the caller sets the length.
+    static std::optional<File> openForOverwrite(const std::string& path);
     // Opens an existing file for writing without creating or truncating it, held exclusively:
     // while it is open, no other opener of this kind (another import) may have it.
     static std::optional<File> openExistingExclusive(const std::string& path);

@@ -85,6 +85,18 @@ std::optional<File> File::createForWrite(const std::string& path) {
     return File(handle);
 }
 
+std::optional<File> File::createNew(const std::string& path) {
+    const std::intptr_t handle = openHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_NEW);
+    if (handle == kNoHandle) return std::nullopt;
+    return File(handle);
+}
+
+std::optional<File> File::openForOverwrite(const std::string& path) {
+    const std::intptr_t handle = openHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    if (handle == kNoHandle) return std::nullopt;
+    return File(handle);
+}
+
 // Share mode 0: while the handle is open, every other open of the file fails, readers included,
 // and an open fails as long as anyone else has the file.
 std::optional<File> File::openExistingExclusive(const std::string& path) {
