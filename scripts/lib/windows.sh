@@ -13,13 +13,14 @@ WINESERVER=/usr/lib/wine/wineserver64
 WINDOWS_SYSTEM_DLLS='^(KERNEL32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ADVAPI32|USER32|WS2_32|bcrypt|ntdll)\.dll$'
 
 # build_windows DIR: cross-compiles DIR/databin.exe (and the test helper DIR/hold_open.exe),
-# statically linked: no DLL but Windows' own needs to travel with it.
+# statically linked: no DLL but Windows' own needs to travel with it. Debian has no MinGW build of
+# libdeflate, so the .exe inflates with zlib alone.
 build_windows() {
     local dir="$1"
     ensure_packages "${WINDOWS_BUILD_PACKAGES[@]}"
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DDATABIN_BUILD_TESTS=OFF -DDATABIN_BUILD_TOOLS=OFF >/dev/null
+        -DDATABIN_BUILD_TESTS=OFF -DDATABIN_BUILD_TOOLS=OFF -DDATABIN_USE_LIBDEFLATE=OFF >/dev/null
     cmake --build "$dir" -j "$JOBS"
     check_system_imports "$dir/databin.exe"
     check_system_imports "$dir/hold_open.exe"
