@@ -11,11 +11,13 @@ constexpr std::size_t kModelNamePos = 0x50;
 constexpr std::size_t kModelNameEnd = 0x60;
 constexpr std::uint8_t kModelMagic[4] = {'T', 'M', 'C', 0};
 
+// Formats into `out`, whose storage is reused, so that naming allocates nothing per entry.
 template <typename... Args>
-std::string format(const char* pattern, Args... args) {
+const std::string& formatInto(std::string& out, const char* pattern, Args... args) {
     char path[256];  // "_outData/" + 10 digits + 16 name bytes + extension fit with room to spare
     std::snprintf(path, sizeof path, pattern, args...);
-    return path;
+    out.assign(path);
+    return out;
 }
 
 }  // namespace
@@ -28,7 +30,7 @@ bool hasModelSignature(ByteView content) {
     return content[kModelNamePos] >= 0x21 && content[kModelNamePos] <= 0x7E;
 }
 
-std::string OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
+const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
     if (hasModelSignature(content)) {
         for (std::size_t i = 0; i < kModelNameSize; ++i) {
             const char c = static_cast<char>(content[kModelNamePos + i]);
@@ -36,13 +38,13 @@ std::string OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
             modelName_[i] = (c == '/' || c == '\\') ? '_' : c;
         }
         pendingList_ = true;
-        return format("%s%05" PRIu32 "_%s.TMC", outputDir_.c_str(), entryNumber, modelName_.data());
+        return formatInto(path_, "%s%05" PRIu32 "_%s.TMC", outputDir_.c_str(), entryNumber, modelName_.data());
     }
     if (pendingList_) {
         pendingList_ = false;
-        return format("%s%05" PRIu32 "_%s.TMCL", outputDir_.c_str(), entryNumber, modelName_.data());
+        return formatInto(path_, "%s%05" PRIu32 "_%s.TMCL", outputDir_.c_str(), entryNumber, modelName_.data());
     }
-    return format("%s%04" PRIu32 ".dat", outputDir_.c_str(), entryNumber);
+    return formatInto(path_, "%s%04" PRIu32 ".dat", outputDir_.c_str(), entryNumber);
 }
 
 }  // namespace databin

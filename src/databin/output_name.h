@@ -19,14 +19,15 @@ public:
     explicit OutputNamer(std::string outputDir) : outputDir_(std::move(outputDir)) {}
 
     // The output path of entry `entryNumber` whose decoded content is `content`; call once
-    // per entry, in table order.
-    std::string nameFor(std::uint32_t entryNumber, ByteView content);
+    // per entry, in table order. The path stays valid until the next call.
+    const std::string& nameFor(std::uint32_t entryNumber, ByteView content);
 
 private:
     static constexpr std::size_t kModelNameSize = 16;
     std::string outputDir_;
     std::array<char, kModelNameSize + 1> modelName_{};  // zero-terminated, always
     bool pendingList_ = false;  // the previous entry was a model, so this one is its companion
+    std::string path_;          // the last name, its storage reused from entry to entry
 };
 
 }  // namespace databin
