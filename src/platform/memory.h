@@ -15,11 +15,12 @@ struct FreePages {
     void operator()(std::uint8_t* pages) const;
 };
 
-// Uninitialised memory, released when it goes out of scope; get_deleter().length is its usable size.
+// Memory released when it goes out of scope; get_deleter().length is its usable size.
 using PageBuffer = std::unique_ptr<std::uint8_t[], FreePages>;
 
-// At least `length` bytes (at least one page, also for 0), or an empty buffer when the system
-// has no memory for them.
+// At least `length` bytes (at least one page, also for 0), zero-filled as fresh pages from the
+// system are, or an empty buffer when the system has no memory for them. The zeros cost
+// nothing until a page is first touched.
 PageBuffer allocatePages(std::size_t length);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -25,6 +26,14 @@ TEST(ByteBuffer, GrowsToTheLargestAskAndKeepsItsRoom) {
     std::memset(large, 0x5A, kLarge);  // all of it is writable
     EXPECT_EQ(buffer.reserve(kLarge / 2), large);
     EXPECT_EQ(buffer.reserve(0), large);
+}
+
+TEST(PageBuffer, FreshPagesAreZero) {
+    const platform::PageBuffer pages = platform::allocatePages(3 << 20);
+    ASSERT_TRUE(pages);
+    EXPECT_GE(pages.get_deleter().length, std::size_t{3} << 20);
+    const std::size_t length = pages.get_deleter().length;
+    EXPECT_EQ(std::count(pages.get(), pages.get() + length, 0), static_cast<std::ptrdiff_t>(length));
 }
 
 TEST(ByteBuffer, AnImpossibleSizeIsNullNotACrash) {
