@@ -9,11 +9,12 @@
 
 #include "databin/byte_order.h"
 #include "platform/file.h"
+#include "platform/memory.h"
 
 namespace databin {
 
 struct CompressedFile {
-    std::unique_ptr<std::uint8_t[]> bytes;  // the zlib stream, or the file's own bytes when storedRaw
+    platform::PageBuffer bytes;             // the zlib stream, or the file's own bytes when storedRaw
     std::uint32_t rawSize = 0;              // length of the file: the record's size
     std::uint32_t packedSize = 0;           // length of the file's zlib stream
     // The archive reads an entry as compressed only when storedSize < size, so a stream that is
