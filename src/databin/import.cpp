@@ -85,6 +85,9 @@ std::optional<std::uint32_t> parseDestFileId(std::string_view word) {
 }
 
 std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize) {
+    // Old bytes lying wholly past the end of a damaged archive are not there to overwrite;
+    // writing at their claimed position would put a hole of any length before the new bytes.
+    if (start > archiveSize) return archiveSize;
     const std::uint64_t end = start + storedSize;
     return end < archiveSize ? archiveSize : start;
 }
@@ -104,6 +107,9 @@ bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::st
         std::printf("ERROR!! destFileId %" PRIu32 " is too big.\n", destFileId);
         return false;
     }
+    // loadIndex has reported a record that runs past the end of the file; rewriting it there
+    // would grow the archive by a hole of up to 4 GiB before it.
+    if (std::uint64_t{dataBin.recordPositions[destFileId]} + kEntrySize > dataBin.archiveSize) return false;
     std::optional<platform::File> archive = platform::File::openExistingExclusive(archivePath);
     if (!archive) {
         std::printf("ERROR!! Open databin file %s for writing failed.\n", archivePath.c_str());

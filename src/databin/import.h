@@ -19,7 +19,8 @@ namespace databin {
 std::optional<std::uint32_t> parseDestFileId(std::string_view word);
 
 // Where the new bytes go: over the old ones (at `start`) when the old bytes run to the end of
-// the archive or beyond, else appended at `archiveSize`. 64-bit arithmetic, wrapping.
+// the archive or beyond, else appended at `archiveSize`; also appended when the old bytes lie
+// wholly past the end, so that no hole opens before the new ones. 64-bit arithmetic, wrapping.
 std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize);
 
 // Writes all `length` bytes of `buffer` at `pos`; false when there is no handle or buffer, or
@@ -28,7 +29,8 @@ bool writeAt(platform::File* archive, const std::uint8_t* buffer, std::size_t le
 
 // Loads the index of `archivePath` into the empty `dataBin`, compresses `newFilePath` and makes
 // it the content of entry `destFileId`: the new bytes are written and flushed first, then the
-// entry's record. Prints every outcome: an error line, or "Info: dat size" and a result banner.
+// entry's record. Prints every outcome: an error line, or "Info: dat size" and a result banner;
+// an entry whose record runs past the end of the file is refused with loadIndex's error line.
 // On any failure the archive keeps its old length and its old record; bytes already written in
 // place of the entry's old ones (when those were last in the file) stay written.
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,

@@ -107,16 +107,16 @@ TEST(ImportE2E, OverwritesTheLastEntrySoThatTheFileEndsRightAfterTheNewStream) {
     }
 }
 
-TEST(ImportE2E, OldBytesReachingPastTheEndAreOverwrittenWhereTheyStart) {
+TEST(ImportE2E, OldBytesReachingPastTheEndAreOverwrittenUnlessTheyLieWhollyPastIt) {
     const ImportArchive before = importArchive();
     const Bytes content = compressibleContent(12, 1000);
     const Bytes stream = zlibCompress(content);
-    struct Case { const char* name; std::uint32_t entry; std::uint64_t dataPos; std::uint32_t storedSize; };
+    struct Case { const char* name; std::uint32_t entry; std::uint64_t dataPos; std::uint32_t storedSize; std::uint64_t writePos; };
     const std::uint64_t end = before.bytes.size();
     const std::uint64_t lastPos = before.placement.dataPos[ImportArchive::kLastEntry];
     const Case cases[] = {
-        {"last entry claiming more bytes than the file holds", 3, lastPos, static_cast<std::uint32_t>(end - lastPos + 50)},
-        {"entry lying wholly past the end", 1, end + 16, 10},
+        {"last entry claiming more bytes than the file holds", 3, lastPos, static_cast<std::uint32_t>(end - lastPos + 50), lastPos},
+        {"entry lying wholly past the end: appended, leaving no hole", 1, end + 16, 10, end},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -126,7 +126,7 @@ TEST(ImportE2E, OldBytesReachingPastTheEndAreOverwrittenWhereTheyStart) {
         archive_builder::putU32le(damaged.bytes, recordPos + 12, c.storedSize);
         const Imported imported = importInto(damaged.bytes, content, std::to_string(c.entry));
         EXPECT_EQ(imported.output, successOutput(content.size())) << c.name;
-        EXPECT_EQ(imported.archive, expectedAfterImport(damaged, c.entry, c.dataPos, stream, content.size())) << c.name;
+        EXPECT_EQ(imported.archive, expectedAfterImport(damaged, c.entry, c.writePos, stream, content.size())) << c.name;
     }
 }
 
