@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fuzz_support {
 namespace fs = std::filesystem;
@@ -72,12 +71,6 @@ void writeFileOrDie(const std::string& path, const std::uint8_t* bytes, std::siz
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(length));
     if (!file.flush()) fail("can't write " + path);
-}
-
-std::vector<std::uint8_t> readFileOrDie(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) fail("can't read " + path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<TreeItem> listWorkDir() {

@@ -24,7 +24,6 @@ std::string takeStdout();
 
 // Writes `bytes` to `path`, replacing it; aborts when that fails (the harness is broken then).
 void writeFileOrDie(const std::string& path, const std::uint8_t* bytes, std::size_t length);
-std::vector<std::uint8_t> readFileOrDie(const std::string& path);
 
 // A file or directory below the working directory, by its path relative to it.
 struct TreeItem {

@@ -35,15 +35,10 @@ Bytes readRange(const std::string& path, std::uint64_t pos, std::uint64_t length
     return bytes;
 }
 
-struct FileState {
-    std::uint64_t length;
-    std::uint64_t allocated;
-};
-
-FileState stateOf(const std::string& path) {
+std::uint64_t lengthOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) fail("archive gone");
-    return {static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_blocks) * 512};
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 // The zlib stream `stored` inflated, or nothing when it is not one whole stream of `size` bytes.
@@ -61,15 +56,15 @@ bool overlaps(std::uint64_t a, std::uint64_t aLength, std::uint64_t b, std::uint
 
 void checkFailure(const std::string& output, const Bytes& oldArchive, const databin::DataBin& oldIndex,
                   std::uint32_t destFileId) {
-    const FileState now = stateOf(kArchive);
+    const std::uint64_t length = lengthOf(kArchive);
     if (output.find("Info: dat size") == std::string::npos) {
         // The failure came before the first write.
-        if (now.length != oldArchive.size() || readRange(kArchive, 0, now.length) != oldArchive) {
+        if (length != oldArchive.size() || readRange(kArchive, 0, length) != oldArchive) {
             fail("archive changed by an import that failed before writing");
         }
         return;
     }
-    if (now.length != oldArchive.size()) fail("failed import changed the archive's length");
+    if (length != oldArchive.size()) fail("failed import changed the archive's length");
     if (destFileId < oldIndex.entries.size()) {
         const std::uint32_t recordPos = oldIndex.recordPositions[destFileId];
         const Bytes before(oldArchive.begin() + std::min<std::size_t>(recordPos, oldArchive.size()),
@@ -84,10 +79,12 @@ void checkSuccess(const Bytes& oldArchive, const databin::DataBin& dataBin, std:
     const std::uint32_t recordPos = dataBin.recordPositions[destFileId];
     const std::uint64_t dataPos = databin::dataPosFor(dataBin.header(), entry);
     if (entry.size != newFile.size()) fail("record size is not the new file's length");
-    // Nothing outside the new bytes and the record changes.
+    // Nothing outside the new bytes and the record changes. New bytes written over old ones
+    // end the file, so whatever followed the old ones is cut off (and a record lying there is
+    // written past the new end).
     const Bytes now = readRange(kArchive, 0, oldArchive.size());
-    for (std::size_t i = 0; i < oldArchive.size(); ++i) {
-        if (i >= now.size() && i >= dataPos) break;  // cut off after the new bytes, as the end of the file
+    const std::uint64_t newEnd = dataPos + entry.storedSize;
+    for (std::size_t i = 0; i < oldArchive.size() && i < newEnd; ++i) {
         if (!overlaps(i, 1, dataPos, entry.storedSize) && !overlaps(i, 1, recordPos, 32) &&
             (i >= now.size() || now[i] != oldArchive[i])) {
             fail("import changed bytes outside the new data and the record");
@@ -102,10 +99,9 @@ void checkSuccess(const Bytes& oldArchive, const databin::DataBin& dataBin, std:
                                                    : Bytes(stored.begin(), stored.begin() + std::min<std::size_t>(stored.size(), entry.size));
         if (content != newFile) fail("the entry's new bytes do not hold the new file");
     }
-    // The archive takes no more disk than its old bytes, the new ones and the record, give or
-    // take the file system's page at each end.
-    const FileState state = stateOf(kArchive);
-    if (state.allocated > oldArchive.size() + entry.storedSize + 32 + 4 * 4096) fail("archive grew beyond its new bytes");
+    // The archive grows by the new bytes at most: no hole before them or before the record,
+    // which a file system without sparse files (or a copy of the archive) would fill with zeros.
+    if (lengthOf(kArchive) > oldArchive.size() + entry.storedSize) fail("archive grew beyond its new bytes");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(FuzzRegressions, UnpackWritesOneFileInsideTheOutputDirectoryPerEntryWithinI
     }
 }
 
-TEST(FuzzRegressions, ImportThatFailsBeforeWritingLeavesTheArchiveAsItWas) {
+TEST(FuzzRegressions, ImportGrowsTheArchiveByItsNewBytesAtMostAndFailsWithoutChangingIt) {
     for (const KeptInput& kept : keptInputs("import")) {
         SCOPED_TRACE(kept.name);
         const auto input = fuzz_inputs::decodeImportInput(kept.bytes.data(), kept.bytes.size());
@@ -89,7 +89,11 @@ TEST(FuzzRegressions, ImportThatFailsBeforeWritingLeavesTheArchiveAsItWas) {
         const bool imported = databin::importEntry(dataBin, "new.bin", "archive.bin", input->destFileId);
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(imported, output.find("Success!!") != std::string::npos) << output;
-        if (imported) continue;
+        if (imported) {
+            // No hole opens before the new bytes or the record: the archive grows by the new bytes at most.
+            EXPECT_LE(fs::file_size("archive.bin"), input->archive.size() + dataBin.entries.at(input->destFileId).storedSize);
+            continue;
+        }
         if (output.find("Info: dat size") == std::string::npos) {
             EXPECT_EQ(archive_builder::readFile("archive.bin"), input->archive) << output;
         } else {

@@ -58,3 +58,36 @@ fuzz_all() {
         grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$dir/fuzz/$target.log" || true
     done
 }
+
+# fuzz_coverage DIR: line coverage of src/databin/ reached by replaying every target's corpus,
+# seeds and regression inputs once, measured in a build with clang's source coverage
+# (DIR/coverage) instead of the sanitizers.
+fuzz_coverage() {
+    local dir="$1" cov="$1/coverage" target profiles=() objects=()
+    cmake -S "$PROJECT_ROOT" -B "$cov" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DDATABIN_FUZZ=ON -DDATABIN_BUILD_TESTS=OFF -DDATABIN_FUZZ_SANITIZERS= \
+        -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
+    cmake --build "$cov" -j "$JOBS" >/dev/null
+    rm -f "$cov"/*.profraw
+    for target in $(fuzz_targets "$cov"); do
+        local scratch
+        scratch="$(mktemp -d /dev/shm/databin-fuzz-cov.XXXXXX)"
+        mkdir -p "$dir/fuzz/corpus/$target"
+        TMPDIR="$scratch" LLVM_PROFILE_FILE="$cov/$target.profraw" "$cov/fuzz/${target}_fuzzer" -runs=0 \
+            "$dir/fuzz/corpus/$target" "$dir/fuzz/seeds/$target" "$PROJECT_ROOT/fuzz/regressions/$target" 2>/dev/null
+        rm -rf "$scratch"
+        profiles+=("$cov/$target.profraw")
+        objects+=(-object "$cov/fuzz/${target}_fuzzer")
+    done
+    llvm-profdata-14 merge -sparse "${profiles[@]}" -o "$cov/fuzz.profdata"
+    echo "Per target:"
+    for target in $(fuzz_targets "$cov"); do
+        llvm-profdata-14 merge -sparse "$cov/$target.profraw" -o "$cov/$target.profdata"
+        printf '  %-8s ' "$target"
+        llvm-cov-14 report "$cov/fuzz/${target}_fuzzer" -instr-profile="$cov/$target.profdata" \
+            "$PROJECT_ROOT/src/databin/" | tail -n 1
+    done
+    echo "All targets together:"
+    llvm-cov-14 report "${objects[@]:1}" -instr-profile="$cov/fuzz.profdata" "$PROJECT_ROOT/src/databin/"
+}

@@ -3,6 +3,9 @@
 
 SANITIZER_BUILD_DIR="${DATABIN_SANITIZER_BUILD_DIR:-$BUILD_DIR-asan}"
 SANITIZER_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+# ASan reserves terabytes of address space up front, so the tests that cap the address space
+# (RLIMIT_AS; suites named *MemoryLimit) cannot run under it.
+SANITIZER_EXCLUDED_TESTS='MemoryLimit\.'
 
 # build_sanitized DIR: configures and builds the tool and its tests with the sanitizers in DIR.
 build_sanitized() {
@@ -17,5 +20,5 @@ build_sanitized() {
 test_sanitized() {
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
         UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
-        ctest --test-dir "$1" --output-on-failure -j "$JOBS"
+        ctest --test-dir "$1" --output-on-failure -j "$JOBS" -E "$SANITIZER_EXCLUDED_TESTS"
 }
