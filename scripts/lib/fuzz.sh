@@ -36,7 +36,7 @@ run_fuzz_target() {
     scratch="$(mktemp -d "$scratch_root/databin-fuzz-run.XXXXXX")"
     # Paths are absolute: the targets run the tool in their own working directory.
     TMPDIR="$scratch" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        "$dir/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        "$dir/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
         -dict="$FUZZ_DICT" -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" \
         "$corpus" "$dir/fuzz/seeds/$target" "$regressions" || status=$?
     rm -rf "$scratch"
