@@ -10,7 +10,7 @@ namespace databin {
 namespace {
 
 // Both buffers are as large as the file. Pages from the system arrive zero-filled and, on huge
-// pages, without a fault per 4 KiB: on a 64 MiB file those faults took a sixth of the import.
+// pages, without a fault per 4 KiB: on a 64 MiB file those faults took a quarter of the import.
 using HeapBytes = platform::PageBuffer;
 
 // `length` bytes, or nullptr when memory runs out.

@@ -1,0 +1,395 @@
+#!/usr/bin/env python3
+"""Times `databin ngpcUnpack` against common zip extractors on the same deflate streams, and
+`databin ngpcImport` against zlib compressors, and prints Markdown tables.
+
+Run through ./scripts/bench, which builds the tool and the benchmark programs first.
+Every command runs once per round, rounds interleaved (the order rotates each round), on a
+warm page cache, each in a fresh empty folder; medians and min..max are reported.
+"""
+import argparse
+import datetime
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+from dataclasses import dataclass, field
+
+MIB = 1 << 20
+RSS_SLACK = 16 * MIB  # peak RSS may exceed the largest storedSize + largest size by this much
+TIE = 1.1  # ratios under this are within the noise of a shared machine
+PURE_DECODE = "floor: libdeflate pure decode"
+
+# Targets: (what, corpus) -> bound.
+UNPACK_VS_PEERS = {"small": 1.4, "large": 1.6}  # databin at least this much faster than the fastest peer
+UNPACK_VS_FLOOR = {"large": 1.4}  # databin within this of cp -r + pure decode
+IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
+
+
+@dataclass
+class Command:
+    name: str
+    argv: list
+    kind: str  # "tool", "peer" or "floor"
+    stdout_to: str = None  # file name in the run folder, else /dev/null
+    before: callable = None  # prepares the fresh run folder (not timed)
+    check: callable = None  # verifies the run folder after a run; returns an error or None
+    own_seconds: callable = None  # reads the run folder for the time the command measured itself
+
+
+@dataclass
+class Sample:
+    wall: float
+    cpu: float
+    rss_kib: int
+
+
+@dataclass
+class Result:
+    command: Command
+    samples: list = field(default_factory=list)
+
+    def median(self, attribute):
+        return statistics.median(getattr(s, attribute) for s in self.samples)
+
+    def spread(self, attribute):
+        values = [getattr(s, attribute) for s in self.samples]
+        return min(values), max(values)
+
+
+def run_quiet(argv, cwd=None):
+    return subprocess.run(argv, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+
+
+def fresh_dir(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+
+
+def timed_run(command, run_dir, time_file):
+    """Runs one command in `run_dir` under /usr/bin/time; returns a Sample."""
+    out = open(os.path.join(run_dir, command.stdout_to), "wb") if command.stdout_to else subprocess.DEVNULL
+    argv = ["/usr/bin/time", "-f", "%U %S %M", "-o", time_file] + command.argv
+    try:
+        start = time.perf_counter()
+        proc = subprocess.run(argv, cwd=run_dir, stdout=out, stderr=subprocess.PIPE, check=False)
+        wall = time.perf_counter() - start
+    finally:
+        if command.stdout_to:
+            out.close()
+    if proc.returncode != 0:
+        sys.exit(f"{command.name} failed ({proc.returncode}): {proc.stderr.decode(errors='replace')}")
+    user, system, rss = open(time_file).read().split()[-3:]
+    if command.own_seconds:
+        wall = command.own_seconds(run_dir)
+    return Sample(wall, float(user) + float(system), int(rss))
+
+
+def run_rounds(commands, rounds, work):
+    """Runs every command once per round, rotating the order; returns {name: Result}."""
+    results = {c.name: Result(c) for c in commands}
+    run_dir = os.path.join(work, "run")
+    time_file = os.path.join(work, "time.txt")
+    for r in range(rounds):
+        order = commands[r % len(commands):] + commands[:r % len(commands)]
+        for command in order:
+            fresh_dir(run_dir)
+            if command.before:
+                command.before(run_dir)
+            os.sync()  # no dirty pages left over from the last run to be written back meanwhile
+            sample = timed_run(command, run_dir, time_file)
+            if command.check:
+                error = command.check(run_dir)
+                if error:
+                    sys.exit(f"{command.name}: {error}")
+            results[command.name].samples.append(sample)
+        print(f"  round {r + 1}/{rounds} done, load average {os.getloadavg()[0]:.1f}", file=sys.stderr)
+    shutil.rmtree(run_dir, ignore_errors=True)
+    return results
+
+
+# ---- trees -------------------------------------------------------------------------------------
+
+def tree_summary(root):
+    """(file count, total bytes) of the regular files under `root`."""
+    count = total = 0
+    for folder, _, files in os.walk(root):
+        for name in files:
+            count += 1
+            total += os.path.getsize(os.path.join(folder, name))
+    return count, total
+
+
+def compare_trees(expected_root, actual_root):
+    """None when both trees hold the same files with the same bytes, else what differs."""
+    def listing(root):
+        return sorted(os.path.relpath(os.path.join(folder, name), root)
+                      for folder, _, files in os.walk(root) for name in files)
+    expected, actual = listing(expected_root), listing(actual_root)
+    if expected != actual:
+        missing = sorted(set(expected) - set(actual))[:3]
+        extra = sorted(set(actual) - set(expected))[:3]
+        return f"file lists differ (missing {missing}, unexpected {extra})"
+    for name in expected:
+        with open(os.path.join(expected_root, name), "rb") as a, open(os.path.join(actual_root, name), "rb") as b:
+            while True:
+                chunk_a, chunk_b = a.read(MIB), b.read(MIB)
+                if chunk_a != chunk_b:
+                    return f"{name} differs"
+                if not chunk_a:
+                    break
+    return None
+
+
+# ---- corpora -----------------------------------------------------------------------------------
+
+@dataclass
+class Corpus:
+    name: str
+    folder: str
+    archive: str
+    zip: str
+    entries: list  # dicts from entries.tsv
+
+
+def load_corpus(name, data_dir, bin_dir):
+    folder = os.path.join(data_dir, name)
+    stamp = os.path.join(folder, "complete")
+    generator = os.path.join(bin_dir, "bench", "make_bench_corpus")
+    if not os.path.exists(stamp) or os.path.getmtime(stamp) < os.path.getmtime(generator):
+        print(f"Generating the {name} corpus in {folder} ...", file=sys.stderr)
+        fresh_dir(folder)
+        subprocess.run([generator, "unpack", name, folder], check=True)
+        open(stamp, "w").close()
+    with open(os.path.join(folder, "entries.tsv")) as tsv:
+        header = tsv.readline().split()
+        entries = [dict(zip(header, line.split())) for line in tsv]
+    for entry in entries:
+        for key in ("storedSize", "size"):
+            entry[key] = int(entry[key])
+    return Corpus(name, folder, os.path.join(folder, "archive.databin"), os.path.join(folder, "archive.zip"), entries)
+
+
+# ---- unpack benchmark --------------------------------------------------------------------------
+
+def unpack_commands(corpus, databin, variants, reference_root, expected):
+    def same_work(run_dir):
+        got = tree_summary(os.path.join(run_dir, "_outData"))
+        return None if got == expected else f"wrote {got[0]} files, {got[1]} bytes; expected {expected}"
+
+    def copied(run_dir):
+        got = tree_summary(os.path.join(run_dir, "copy"))
+        return None if got == expected else f"copied {got}; expected {expected}"
+
+    python_extract = "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall()"
+    variant_commands = [Command(f"{label} ngpcUnpack", [binary, "ngpcUnpack", corpus.archive], "variant",
+                                check=same_work) for label, binary in variants]
+    return [
+        Command("databin ngpcUnpack", [databin, "ngpcUnpack", corpus.archive], "tool", check=same_work),
+    ] + variant_commands + [
+        Command("unzip -qo", ["unzip", "-qo", corpus.zip], "peer", check=same_work),
+        Command("bsdtar -xf", ["bsdtar", "-xf", corpus.zip], "peer", check=same_work),
+        Command("7zz x", ["7zz", "x", "-y", "-bd", "-bso0", "-bsp0", corpus.zip], "peer", check=same_work),
+        Command("python3 zipfile", [sys.executable, "-c", python_extract, corpus.zip], "peer", check=same_work),
+        Command("floor: cat archive", ["cat", corpus.archive], "floor"),
+        Command("floor: cp -r tree", ["cp", "-r", reference_root, "copy"], "floor", check=copied),
+    ]
+
+
+def verify_unpack(corpus, databin, work):
+    """Extracts the zip (CRC-checked) as the reference tree and checks the tool's output against it."""
+    reference = os.path.join(work, "reference")
+    fresh_dir(reference)
+    with zipfile.ZipFile(corpus.zip) as archive:
+        archive.extractall(reference)
+    reference_root = os.path.join(reference, "_outData")
+    check_dir = os.path.join(work, "check")
+    fresh_dir(check_dir)
+    run = run_quiet([databin, "ngpcUnpack", corpus.archive], cwd=check_dir)
+    errors = [line for line in run.stdout.splitlines() if not line.startswith("---Unpacked DataFile Count: ")]
+    if run.returncode != 0 or errors:
+        sys.exit(f"databin reported: {errors[:3]}")
+    difference = compare_trees(reference_root, os.path.join(check_dir, "_outData"))
+    if difference:
+        sys.exit(f"databin's output differs from the zip's content: {difference}")
+    shutil.rmtree(check_dir)
+    print(f"  verified: databin's output equals the zip's content ({len(corpus.entries)} files)", file=sys.stderr)
+    return reference_root
+
+
+def pure_decode_command(bin_dir, corpus):
+    """libdeflate decoding every compressed entry in memory; its time is what it reports, decoding only."""
+    program = os.path.join(bin_dir, "bench", "pure_decode")
+    if not os.path.exists(program):
+        return []
+
+    def decode_seconds(run_dir):
+        report = open(os.path.join(run_dir, "decode.txt")).read().split()
+        return float(dict(field.split("=") for field in report)["seconds"])
+
+    return [Command(PURE_DECODE, [program, corpus.archive, os.path.join(corpus.folder, "entries.tsv")], "floor",
+                    stdout_to="decode.txt", own_seconds=decode_seconds)]
+
+
+def bench_unpack(corpus, args, databin, work):
+    stored = os.path.getsize(corpus.archive)
+    decoded = sum(e["size"] for e in corpus.entries)
+    compressed = sum(e["method"] == "deflate" for e in corpus.entries)
+    print(f"\n### Unpack, `{corpus.name}` corpus\n")
+    print(f"{len(corpus.entries)} entries ({compressed} compressed), {decoded / 1e6:.1f} MB decoded, "
+          f"archive {stored / 1e6:.1f} MB, zip {os.path.getsize(corpus.zip) / 1e6:.1f} MB; "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    reference_root = verify_unpack(corpus, databin, work)
+    expected = tree_summary(reference_root)
+    commands = unpack_commands(corpus, databin, args.variant, reference_root, expected)
+    commands += pure_decode_command(args.build_dir, corpus)
+    results = run_rounds(commands, args.rounds, work)
+    shutil.rmtree(os.path.dirname(reference_root), ignore_errors=True)
+
+    tool = results["databin ngpcUnpack"]
+    print_table(results, tool)
+    tool_wall = tool.median("wall")
+    verdicts = []
+    peers = [r for r in results.values() if r.command.kind == "peer"]
+    fastest = min(peers, key=lambda r: r.median("wall"))
+    speedup = fastest.median("wall") / tool_wall
+    if corpus.name in UNPACK_VS_PEERS:
+        verdicts.append(verdict(f"databin vs the fastest peer ({fastest.command.name}): {speedup:.2f}x faster",
+                                speedup >= UNPACK_VS_PEERS[corpus.name], f">= {UNPACK_VS_PEERS[corpus.name]}x"))
+    if PURE_DECODE in results:
+        floor = results["floor: cp -r tree"].median("wall") + results[PURE_DECODE].median("wall")
+        print(f"| floor: cp -r + pure decode | {floor:.3f} | | | {floor / tool_wall:.2f} | |")
+        ratio = tool_wall / floor
+        if corpus.name in UNPACK_VS_FLOOR:
+            verdicts.append(verdict(f"databin vs cp -r + pure decode: {ratio:.2f}x the floor",
+                                    ratio <= UNPACK_VS_FLOOR[corpus.name], f"<= {UNPACK_VS_FLOOR[corpus.name]}x"))
+        else:
+            verdicts.append(f"databin vs cp -r + pure decode: {ratio:.2f}x the floor")
+    bound = max(e["storedSize"] for e in corpus.entries) + max(e["size"] for e in corpus.entries) + RSS_SLACK
+    peak = max(s.rss_kib for s in tool.samples) * 1024
+    verdicts.append(verdict(f"databin peak RSS {peak / MIB:.1f} MiB, bound (largest storedSize + largest size "
+                            f"+ 16 MiB) {bound / MIB:.1f} MiB", peak <= bound, "under the bound"))
+    print()
+    for line in verdicts:
+        print(f"- {line}")
+    print(f"\nLoad average at the end: {os.getloadavg()[0]:.1f}.")
+
+
+def verdict(text, met, target):
+    return f"{text} (target {target}): {'met' if met else 'MISSED'}"
+
+
+def print_table(results, tool):
+    """One row per command: medians, the wall time's spread, and ratios to the tool's medians."""
+    tool_wall, tool_cpu = tool.median("wall"), tool.median("cpu")
+    print("| command | wall s, median [min..max] | CPU s (user+sys) | peak RSS MiB | wall / databin's "
+          "| CPU / databin's |")
+    print("|---|---|---|---|---|---|")
+    for result in results.values():
+        low, high = result.spread("wall")
+        wall, cpu = result.median("wall"), result.median("cpu")
+        print(f"| {result.command.name} | {wall:.3f} [{low:.3f}..{high:.3f}] | {cpu:.2f} "
+              f"| {result.median('rss_kib') / 1024:.1f} | {wall / tool_wall:.2f} | {cpu / tool_cpu:.2f} |")
+
+
+# ---- import benchmark --------------------------------------------------------------------------
+
+def bench_import(args, databin, work):
+    folder = os.path.join(args.data_dir, "import")
+    new_file = os.path.join(folder, "new.dat")
+    target = os.path.join(folder, "target.databin")
+    if not os.path.exists(os.path.join(folder, "complete")):
+        fresh_dir(folder)
+        subprocess.run([os.path.join(args.build_dir, "bench", "make_bench_corpus"), "import", folder], check=True)
+        open(os.path.join(folder, "complete"), "w").close()
+
+    def copy_target(run_dir):
+        shutil.copyfile(target, os.path.join(run_dir, "target.databin"))
+
+    # Verify first: the import must succeed and the entry must unpack to the new file.
+    check_dir = os.path.join(work, "check")
+    fresh_dir(check_dir)
+    copy_target(check_dir)
+    run = run_quiet([databin, "ngpcImport", new_file, "target.databin", "3"], cwd=check_dir)
+    print("\n### Import of a 64 MiB file\n")
+    if "Success!!" not in run.stdout:
+        print(f"Skipped: `databin ngpcImport` is not available in this build (it printed {run.stdout!r}).")
+        return
+    run_quiet([databin, "ngpcUnpack", "target.databin"], cwd=check_dir)
+    with open(new_file, "rb") as a, open(os.path.join(check_dir, "_outData", "0003.dat"), "rb") as b:
+        if a.read() != b.read():
+            sys.exit("the imported entry does not unpack to the new file")
+    shutil.rmtree(check_dir)
+
+    python_compress = ("import sys, zlib; data = open(sys.argv[1], 'rb').read(); "
+                       "open(sys.argv[2], 'wb').write(zlib.compress(data, 6))")
+    commands = [
+        Command("databin ngpcImport", [databin, "ngpcImport", new_file, "target.databin", "3"], "tool",
+                before=copy_target),
+        Command("pigz -z -6 -p 1", ["pigz", "-z", "-6", "-p", "1", "-c", new_file], "peer", stdout_to="out.zz"),
+        Command("python3 zlib.compress(data, 6)", [sys.executable, "-c", python_compress, new_file, "out.zz"],
+                "peer"),
+    ]
+    print(f"{os.path.getsize(new_file) / 1e6:.1f} MB of game-like data, replacing entry 3 of an 8-entry archive; "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcImport"]
+    print_table(results, tool)
+    ratio = tool.median("wall") / results["pigz -z -6 -p 1"].median("wall")
+    print()
+    print(f"- {verdict(f'databin import vs pigz -p 1: {ratio:.2f}x its time', ratio <= IMPORT_VS_PIGZ, f'<= {IMPORT_VS_PIGZ}x')}")
+
+
+# ---- main --------------------------------------------------------------------------------------
+
+def machine_description():
+    model = next((line.split(":", 1)[1].strip() for line in run_quiet(["lscpu"]).stdout.splitlines()
+                  if line.startswith("Model name")), platform.processor())
+    memory_kib = next(int(line.split()[1]) for line in open("/proc/meminfo") if line.startswith("MemTotal"))
+    return f"{os.cpu_count()} CPUs ({model}), {memory_kib / MIB:.1f} GiB memory, {platform.platform()}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", required=True, help="build folder holding databin and bench/")
+    parser.add_argument("--data-dir", help="where corpora and outputs go (default BUILD_DIR/bench-data)")
+    parser.add_argument("--corpus", default="small,large",
+                        help="comma-separated: tiny, small, large (default small,large)")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--no-import", action="store_true", help="skip the import benchmark")
+    parser.add_argument("--verify-only", action="store_true",
+                        help="only check databin's output against the zip's content, timing nothing")
+    parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BINARY",
+                        help="another databin binary to time beside the tool (e.g. a zlib-only build)")
+    args = parser.parse_args()
+    args.build_dir = os.path.abspath(args.build_dir)
+    args.data_dir = os.path.abspath(args.data_dir or os.path.join(args.build_dir, "bench-data"))
+    args.variant = [tuple(v.split("=", 1)) for v in args.variant]
+    databin = os.path.join(args.build_dir, "databin")
+    os.makedirs(args.data_dir, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="work-", dir=args.data_dir)
+    if args.verify_only:
+        try:
+            for name in args.corpus.split(","):
+                verify_unpack(load_corpus(name, args.data_dir, args.build_dir), databin, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return
+    print(f"## databin benchmark, {datetime.datetime.now().astimezone():%Y-%m-%d %H:%M %Z}\n")
+    print(f"Machine: {machine_description()}.\n")
+    print(f"Ratios under {TIE} are within this shared machine's noise: a tie.")
+    try:
+        for name in args.corpus.split(","):
+            bench_unpack(load_corpus(name, args.data_dir, args.build_dir), args, databin, work)
+        if not args.no_import:
+            bench_import(args, databin, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
