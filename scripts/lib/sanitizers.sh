@@ -16,9 +16,10 @@ build_sanitized() {
 }
 
 # test_sanitized DIR: runs every test of the sanitized build in DIR. UBSan aborts on its first
-# finding and ASan also reports leaks; the end-to-end tests' child processes inherit both.
+# finding and ASan also reports leaks; the end-to-end tests' child processes inherit both. An
+# allocation that cannot be had returns null, as it does without ASan, for the tool to handle.
 test_sanitized() {
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:allocator_may_return_null=1" \
         UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
         ctest --test-dir "$1" --output-on-failure -j "$JOBS" -E "$SANITIZER_EXCLUDED_TESTS"
 }

@@ -3,7 +3,33 @@
 
 #include <sys/mman.h>
 
+#include <new>
+
+// Under AddressSanitizer the buffers come from the allocator instead, cut to the length asked
+// for, so that a read or write past it is caught rather than lost in the page's slack.
+#if defined(__SANITIZE_ADDRESS__)
+#define DATABIN_PAGE_BUFFERS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DATABIN_PAGE_BUFFERS_FROM_HEAP 1
+#endif
+#endif
+
 namespace platform {
+
+#ifdef DATABIN_PAGE_BUFFERS_FROM_HEAP
+
+void FreePages::operator()(std::uint8_t* pages) const { delete[] pages; }
+
+PageBuffer allocatePages(std::size_t length) {
+    const std::size_t size = length == 0 ? 1 : length;
+    std::uint8_t* bytes = new (std::nothrow) std::uint8_t[size]();
+    if (bytes == nullptr) return {};
+    return PageBuffer(bytes, FreePages{size});
+}
+
+#else
+
 namespace {
 
 // The huge page size of x86-64 and of arm64 with 4 KiB base pages. Elsewhere the rounding is
@@ -28,5 +54,7 @@ PageBuffer allocatePages(std::size_t length) {
 #endif
     return PageBuffer(static_cast<std::uint8_t*>(pages), FreePages{size});
 }
+
+#endif
 
 }  // namespace platform
