@@ -1,7 +1,8 @@
 // pure_decode ARCHIVE ENTRIES_TSV: the decode floor. Decodes every compressed entry of the
 // archive in memory with one libdeflate decompressor into one output buffer, and prints how
-// long the decoding alone took: reading the archive and touching the buffers come before the
-// clock starts, and both buffers sit on huge pages, so no page fault is timed.
+// long the decoding alone took, in wall and CPU seconds: reading the archive and touching the
+// buffers come before the clocks start, and both buffers sit on huge pages where the system
+// has them.
 #include <libdeflate.h>
 #include <sys/mman.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     }
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     std::uint64_t decodedBytes = 0;
+    const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
     for (const CompressedEntry& entry : entries) {
         std::size_t produced = 0;
@@ -90,8 +93,9 @@ int main(int argc, char** argv) {
         decodedBytes += produced;
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     libdeflate_free_decompressor(decompressor);
-    std::printf("entries=%zu bytes=%llu seconds=%.4f\n", entries.size(), static_cast<unsigned long long>(decodedBytes),
-                seconds.count());
+    std::printf("entries=%zu bytes=%llu seconds=%.4f cpu_seconds=%.4f\n", entries.size(),
+                static_cast<unsigned long long>(decodedBytes), seconds.count(), cpuSeconds);
     return 0;
 }

@@ -38,7 +38,7 @@ class Command:
     stdout_to: str = None  # file name in the run folder, else /dev/null
     before: callable = None  # prepares the fresh run folder (not timed)
     check: callable = None  # verifies the run folder after a run; returns an error or None
-    own_seconds: callable = None  # reads the run folder for the time the command measured itself
+    own_seconds: callable = None  # reads the run folder for the (wall, CPU) seconds the command measured itself
 
 
 @dataclass
@@ -84,9 +84,10 @@ def timed_run(command, run_dir, time_file):
     if proc.returncode != 0:
         sys.exit(f"{command.name} failed ({proc.returncode}): {proc.stderr.decode(errors='replace')}")
     user, system, rss = open(time_file).read().split()[-3:]
+    cpu = float(user) + float(system)
     if command.own_seconds:
-        wall = command.own_seconds(run_dir)
-    return Sample(wall, float(user) + float(system), int(rss))
+        wall, cpu = command.own_seconds(run_dir)
+    return Sample(wall, cpu, int(rss))
 
 
 def run_rounds(commands, rounds, work):
@@ -163,7 +164,7 @@ def load_corpus(name, data_dir, bin_dir):
     if not os.path.exists(stamp) or os.path.getmtime(stamp) < os.path.getmtime(generator):
         print(f"Generating the {name} corpus in {folder} ...", file=sys.stderr)
         fresh_dir(folder)
-        subprocess.run([generator, "unpack", name, folder], check=True)
+        subprocess.run([generator, "unpack", name, folder], stdout=sys.stderr, check=True)
         open(stamp, "w").close()
     with open(os.path.join(folder, "entries.tsv")) as tsv:
         header = tsv.readline().split()
@@ -222,14 +223,14 @@ def verify_unpack(corpus, databin, work):
 
 
 def pure_decode_command(bin_dir, corpus):
-    """libdeflate decoding every compressed entry in memory; its time is what it reports, decoding only."""
+    """libdeflate decoding every compressed entry in memory; its times are what it reports, decoding only."""
     program = os.path.join(bin_dir, "bench", "pure_decode")
     if not os.path.exists(program):
         return []
 
     def decode_seconds(run_dir):
-        report = open(os.path.join(run_dir, "decode.txt")).read().split()
-        return float(dict(field.split("=") for field in report)["seconds"])
+        report = dict(field.split("=") for field in open(os.path.join(run_dir, "decode.txt")).read().split())
+        return float(report["seconds"]), float(report["cpu_seconds"])
 
     return [Command(PURE_DECODE, [program, corpus.archive, os.path.join(corpus.folder, "entries.tsv")], "floor",
                     stdout_to="decode.txt", own_seconds=decode_seconds)]
@@ -304,7 +305,8 @@ def bench_import(args, databin, work):
     target = os.path.join(folder, "target.databin")
     if not os.path.exists(os.path.join(folder, "complete")):
         fresh_dir(folder)
-        subprocess.run([os.path.join(args.build_dir, "bench", "make_bench_corpus"), "import", folder], check=True)
+        subprocess.run([os.path.join(args.build_dir, "bench", "make_bench_corpus"), "import", folder],
+                       stdout=sys.stderr, check=True)
         open(os.path.join(folder, "complete"), "w").close()
 
     def copy_target(run_dir):
@@ -358,7 +360,7 @@ def main():
     parser.add_argument("--build-dir", required=True, help="build folder holding databin and bench/")
     parser.add_argument("--data-dir", help="where corpora and outputs go (default BUILD_DIR/bench-data)")
     parser.add_argument("--corpus", default="small,large",
-                        help="comma-separated: tiny, small, large (default small,large)")
+                        help="comma-separated: tiny, small, large (default small,large; empty for none)")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--no-import", action="store_true", help="skip the import benchmark")
     parser.add_argument("--verify-only", action="store_true",
@@ -369,12 +371,13 @@ def main():
     args.build_dir = os.path.abspath(args.build_dir)
     args.data_dir = os.path.abspath(args.data_dir or os.path.join(args.build_dir, "bench-data"))
     args.variant = [tuple(v.split("=", 1)) for v in args.variant]
+    args.corpus = [name for name in args.corpus.split(",") if name]
     databin = os.path.join(args.build_dir, "databin")
     os.makedirs(args.data_dir, exist_ok=True)
     work = tempfile.mkdtemp(prefix="work-", dir=args.data_dir)
     if args.verify_only:
         try:
-            for name in args.corpus.split(","):
+            for name in args.corpus:
                 verify_unpack(load_corpus(name, args.data_dir, args.build_dir), databin, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -383,7 +386,7 @@ def main():
     print(f"Machine: {machine_description()}.\n")
     print(f"Ratios under {TIE} are within this shared machine's noise: a tie.")
     try:
-        for name in args.corpus.split(","):
+        for name in args.corpus:
             bench_unpack(load_corpus(name, args.data_dir, args.build_dir), args, databin, work)
         if not args.no_import:
             bench_import(args, databin, work)
