@@ -46,17 +46,27 @@ run_fuzz_target() {
     return "$status"
 }
 
-# fuzz_all DIR SECONDS: runs every target built in DIR for SECONDS each, one after the other.
+# fuzz_all DIR SECONDS: runs every target built in DIR for SECONDS, all side by side (the run
+# takes SECONDS, not SECONDS per target), and prints each one's executions.
 fuzz_all() {
-    local dir="$1" seconds="$2" target
+    local dir="$1" seconds="$2" target i failed=0 pids=() targets=()
     for target in $(fuzz_targets "$dir"); do
-        echo "Fuzzing $target for ${seconds}s"
-        run_fuzz_target "$dir" "$target" "$seconds" 2>"$dir/fuzz/$target.log" || {
-            tail -n 60 "$dir/fuzz/$target.log" >&2
-            return 1
-        }
-        grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$dir/fuzz/$target.log" || true
+        run_fuzz_target "$dir" "$target" "$seconds" 2>"$dir/fuzz/$target.log" &
+        pids+=($!)
+        targets+=("$target")
     done
+    echo "Fuzzing ${targets[*]} for ${seconds}s"
+    for i in "${!pids[@]}"; do
+        target="${targets[$i]}"
+        if wait "${pids[$i]}"; then
+            echo "  $target: $(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/fuzz/$target.log") runs," \
+                "$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/fuzz/$target.log")/s"
+        else
+            tail -n 60 "$dir/fuzz/$target.log" >&2
+            failed=1
+        fi
+    done
+    return "$failed"
 }
 
 # fuzz_coverage DIR: line coverage of src/databin/ reached by replaying every target's corpus,
