@@ -1,6 +1,7 @@
 // A reusable byte buffer that grows to the largest size asked of it and never zero-fills.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,10 +14,15 @@ public:
     // Returns room for at least `length` bytes (a valid pointer also for 0), or nullptr when
     // that much memory cannot be had. Earlier contents are not kept when it grows.
     std::uint8_t* reserve(std::size_t length) {
-        if (!bytes_ || length > bytes_.get_deleter().length) {
-            bytes_.reset();  // release first, so the old and new buffers never coexist
-            bytes_ = platform::allocatePages(length);
-        }
+        const std::size_t capacity = bytes_ ? bytes_.get_deleter().length : 0;
+        if (bytes_ && length <= capacity) return bytes_.get();
+        bytes_.reset();  // release first, so the old and new buffers never coexist
+        // Growing to at least twice the old room means a run of ever larger entries replaces
+        // the buffer, and has its new pages faulted in and zeroed, only a few times. Pages
+        // beyond what an entry uses are never touched and cost no memory.
+        const std::size_t doubled = capacity <= SIZE_MAX / 2 ? 2 * capacity : length;
+        if (doubled > length) bytes_ = platform::allocatePages(doubled);
+        if (!bytes_) bytes_ = platform::allocatePages(length);
         return bytes_.get();
     }
 

@@ -28,6 +28,15 @@ TEST(ByteBuffer, GrowsToTheLargestAskAndKeepsItsRoom) {
     EXPECT_EQ(buffer.reserve(0), large);
 }
 
+// Entries that each grow a little replace the buffer only every doubling, not every time.
+TEST(ByteBuffer, GrowsToAtLeastTwiceItsRoom) {
+    ByteBuffer buffer;
+    ASSERT_NE(buffer.reserve(4 << 20), nullptr);
+    std::uint8_t* grown = buffer.reserve((4 << 20) + 1);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(buffer.reserve(8 << 20), grown);
+}
+
 TEST(PageBuffer, FreshPagesAreZero) {
     const platform::PageBuffer pages = platform::allocatePages(3 << 20);
     ASSERT_TRUE(pages);
