@@ -22,7 +22,10 @@ struct InflateResult {
 };
 
 // How an Inflater decodes. Both engines deliver the same bytes and status for a sound stream,
-// and zlib's for a stream libdeflate rejects.
+// and zlib's for a stream libdeflate rejects. They differ only on a stream that uses the codes
+// deflate reserves (length symbols 286-287, distance symbols 30-31): libdeflate decodes them,
+// zlib calls the stream damaged. Since the stream must then also carry the Adler-32 of what
+// libdeflate decodes, only an archive crafted for it tells the engines apart.
 enum class InflateEngine {
     Zlib,        // zlib's streaming inflate
     Libdeflate,  // libdeflate's whole-buffer decoder, with zlib for the streams it rejects
