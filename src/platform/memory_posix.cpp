@@ -1,29 +1,31 @@
 // POSIX page buffers: anonymous mappings in whole huge pages, advised for transparent huge pages.
-// Under AddressSanitizer they are plain heap blocks of the exact length instead, so that the
-// sanitizer (and a fuzzer's allocation cap) still sees every entry buffer and its bounds.
 #include "platform/memory.h"
 
 #include <sys/mman.h>
 
-#include <cstdlib>
+#include <new>
 
+// Under AddressSanitizer the buffers come from the allocator instead, cut to the length asked
+// for, so that a read or write past it is caught rather than lost in the page's slack.
 #if defined(__SANITIZE_ADDRESS__)
-#define DATABIN_PAGES_FROM_HEAP 1
+#define DATABIN_PAGE_BUFFERS_FROM_HEAP 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define DATABIN_PAGES_FROM_HEAP 1
+#define DATABIN_PAGE_BUFFERS_FROM_HEAP 1
 #endif
 #endif
 
 namespace platform {
 
-#if DATABIN_PAGES_FROM_HEAP
+#ifdef DATABIN_PAGE_BUFFERS_FROM_HEAP
 
-void FreePages::operator()(std::uint8_t* pages) const { std::free(pages); }
+void FreePages::operator()(std::uint8_t* pages) const { delete[] pages; }
 
 PageBuffer allocatePages(std::size_t length) {
     const std::size_t size = length == 0 ? 1 : length;
-    return PageBuffer(static_cast<std::uint8_t*>(std::calloc(size, 1)), FreePages{size});
+    std::uint8_t* bytes = new (std::nothrow) std::uint8_t[size]();
+    if (bytes == nullptr) return {};
+    return PageBuffer(bytes, FreePages{size});
 }
 
 #else
