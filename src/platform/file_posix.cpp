@@ -80,19 +80,6 @@ std::optional<File> File::openExistingExclusive(const std::string& path) {
     return file;
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        (void)close();
-        handle_ = other.handle_;
-        other.handle_ = kNoHandle;
-    }
-    return *this;
-}
-
-File::~File() { (void)close(); }
-
 std::optional<std::uint64_t> File::size() const {
     struct stat info;
     if (::fstat(fdOf(handle_), &info) != 0 || info.st_size < 0) return std::nullopt;

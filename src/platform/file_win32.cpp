@@ -105,19 +105,6 @@ std::optional<File> File::openExistingExclusive(const std::string& path) {
     return File(handle);
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        (void)close();
-        handle_ = other.handle_;
-        other.handle_ = kNoHandle;
-    }
-    return *this;
-}
-
-File::~File() { (void)close(); }
-
 std::optional<std::uint64_t> File::size() const { return endOfFile(handleOf(handle_)); }
 
 std::optional<FileId> File::id() const {

@@ -6,13 +6,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <stdexcept>
 
 #include "archive_builder/archive_builder.h"
 #include "platform/file.h"
@@ -27,39 +25,8 @@ using archive_builder::readFile;
 using archive_builder::writeFile;
 using test_support::ImportArchive;
 using test_support::ScratchDir;
+using test_support::runToolPrepared;
 using test_support::ToolRun;
-
-// Runs this build's binary with `args` in a child that calls `prepare` just before exec.
-// `prepare` runs in a forked copy of the test process, so it only makes system calls.
-ToolRun runToolPrepared(const std::vector<std::string>& args, const std::function<void()>& prepare) {
-    std::vector<std::string> words{DATABIN_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        prepare();
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    ToolRun run;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) run.output.append(chunk, static_cast<std::size_t>(got));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    return run;
-}
 
 // Files of the child may not grow beyond `maxFileSize`; a write past it fails with EFBIG
 // instead of killing the process, as a full disk fails with ENOSPC.

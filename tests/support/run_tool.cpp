@@ -5,19 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace test_support {
 
-ToolRun runTool(const std::vector<std::string>& args) {
-    const char* override = std::getenv("DATABIN_TEST_EXE");
-    const std::string exe = override != nullptr ? override : DATABIN_EXE;
-    std::vector<std::string> words;
-    if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
-        words.emplace_back(launcher);
-    }
-    words.push_back(exe);
-    words.insert(words.end(), args.begin(), args.end());
+namespace {
+
+ToolRun runChild(std::vector<std::string> words, const std::function<void()>& prepare) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -30,6 +25,7 @@ ToolRun runTool(const std::vector<std::string>& args) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+        if (prepare) prepare();
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -43,6 +39,26 @@ ToolRun runTool(const std::vector<std::string>& args) {
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
     return run;
+}
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& args) {
+    const char* override = std::getenv("DATABIN_TEST_EXE");
+    const std::string exe = override != nullptr ? override : DATABIN_EXE;
+    std::vector<std::string> words;
+    if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
+        words.emplace_back(launcher);
+    }
+    words.push_back(exe);
+    words.insert(words.end(), args.begin(), args.end());
+    return runChild(std::move(words), {});
+}
+
+ToolRun runToolPrepared(const std::vector<std::string>& args, const std::function<void()>& prepare) {
+    std::vector<std::string> words{DATABIN_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    return runChild(std::move(words), prepare);
 }
 
 std::string toolLines(const std::string& text) {

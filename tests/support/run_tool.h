@@ -1,6 +1,7 @@
 // Runs the real databin binary in the current working directory and captures what it prints.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct ToolRun {
 // was built with, unless the environment names another in DATABIN_TEST_EXE (run through the
 // launcher in DATABIN_TEST_LAUNCHER, if set).
 ToolRun runTool(const std::vector<std::string>& args);
+
+// Runs this build's own binary with `args` in a child that calls `prepare` just before exec
+// (to set limits or drop privileges). `prepare` runs in a forked copy of the test process, so
+// it only makes system calls. POSIX only.
+ToolRun runToolPrepared(const std::vector<std::string>& args, const std::function<void()>& prepare);
 
 // `text` with the line ends of the tool under test: "\r\n" when DATABIN_TEST_CRLF is set (a Windows
 // build writes its text-mode standard output so), "\n" otherwise. Expected outputs go through it.
