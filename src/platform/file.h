@@ -28,8 +28,6 @@ class File {
 public:
     // Opens an existing file for reading raw bytes.
     static std::optional<File> openForRead(const std::string& path);
-    // Creates a file for writing raw bytes, replacing any file of that name.
-    static std::optional<File> createForWrite(const std::string& path);
     // Creates a new file for writing raw bytes; fails when anything exists at `path`.
     static std::optional<File> createNew(const std::string& path);
     // Opens a file for writing raw bytes from its start, creating it when missing. An existing

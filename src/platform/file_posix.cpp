@@ -52,12 +52,6 @@ std::optional<File> File::openForRead(const std::string& path) {
     return File(fd);
 }
 
-std::optional<File> File::createForWrite(const std::string& path) {
-    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return std::nullopt;
-    return File(fd);
-}
-
 std::optional<File> File::createNew(const std::string& path) {
     const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return std::nullopt;

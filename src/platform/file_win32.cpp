@@ -79,12 +79,6 @@ std::optional<File> File::openForRead(const std::string& path) {
     return File(handle);
 }
 
-std::optional<File> File::createForWrite(const std::string& path) {
-    const std::intptr_t handle = openHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS);
-    if (handle == kNoHandle) return std::nullopt;
-    return File(handle);
-}
-
 std::optional<File> File::createNew(const std::string& path) {
     const std::intptr_t handle = openHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_NEW);
     if (handle == kNoHandle) return std::nullopt;
