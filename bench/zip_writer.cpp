@@ -25,6 +25,22 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, static_cast<std::uint16_t>(value >> 16));
 }
 
+// The fields a local header and its central directory entry share, from "version needed" to
+// "extra field length".
+void putEntryFields(std::vector<std::uint8_t>& out, std::uint16_t method, std::uint32_t crc, std::uint32_t storedSize,
+                    std::uint32_t size, const std::string& name) {
+    put16(out, kVersionNeeded);
+    put16(out, 0);  // flags
+    put16(out, method);
+    put16(out, kDosTime);
+    put16(out, kDosDate);
+    put32(out, crc);
+    put32(out, storedSize);
+    put32(out, size);
+    put16(out, static_cast<std::uint16_t>(name.size()));
+    put16(out, 0);  // extra field length
+}
+
 void putName(std::vector<std::uint8_t>& out, const std::string& name) { out.insert(out.end(), name.begin(), name.end()); }
 
 }  // namespace
@@ -47,16 +63,7 @@ void ZipWriter::add(const std::string& name, std::uint16_t method, std::span<con
     const auto localPos = static_cast<std::uint32_t>(pos_);
     std::vector<std::uint8_t> local;
     put32(local, kLocalSignature);
-    put16(local, kVersionNeeded);
-    put16(local, 0);  // flags
-    put16(local, method);
-    put16(local, kDosTime);
-    put16(local, kDosDate);
-    put32(local, crc);
-    put32(local, static_cast<std::uint32_t>(data.size()));
-    put32(local, size);
-    put16(local, static_cast<std::uint16_t>(name.size()));
-    put16(local, 0);  // extra field length
+    putEntryFields(local, method, crc, static_cast<std::uint32_t>(data.size()), size, name);
     putName(local, name);
     file_.write(reinterpret_cast<const char*>(local.data()), static_cast<std::streamsize>(local.size()));
     file_.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -64,16 +71,7 @@ void ZipWriter::add(const std::string& name, std::uint16_t method, std::span<con
 
     put32(central_, kCentralSignature);
     put16(central_, kVersionMadeBy);
-    put16(central_, kVersionNeeded);
-    put16(central_, 0);  // flags
-    put16(central_, method);
-    put16(central_, kDosTime);
-    put16(central_, kDosDate);
-    put32(central_, crc);
-    put32(central_, static_cast<std::uint32_t>(data.size()));
-    put32(central_, size);
-    put16(central_, static_cast<std::uint16_t>(name.size()));
-    put16(central_, 0);  // extra field length
+    putEntryFields(central_, method, crc, static_cast<std::uint32_t>(data.size()), size, name);
     put16(central_, 0);  // comment length
     put16(central_, 0);  // disk number
     put16(central_, 0);  // internal attributes

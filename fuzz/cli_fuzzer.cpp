@@ -8,12 +8,6 @@
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_support::enterScratchDir();
-    fuzz_support::captureStdout();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<cli::CommandArgs> words = fuzz_inputs::decodeCommandWords(data, size);
     if (!words) return 0;

@@ -24,10 +24,10 @@ void removeScratch() {
     fs::remove_all(scratchRoot, ignored);
 }
 
-}  // namespace
-
-const std::string& enterScratchDir() {
-    if (!workDir.empty()) return workDir;
+// Makes a fresh directory "<root>/databin-fuzz-XXXXXX/work" the working directory; root is
+// $TMPDIR, or /dev/shm so that the files the tool writes stay in memory. The directory is
+// removed when the process exits normally.
+void enterScratchDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/dev/shm") + "/databin-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp " + pattern);
@@ -36,8 +36,16 @@ const std::string& enterScratchDir() {
     fs::create_directory(workDir);
     fs::current_path(workDir);
     std::atexit(removeScratch);
-    return workDir;
 }
+
+// Sends the tool's messages to a memory file that takeStdout() reads back and empties.
+void captureStdout() {
+    std::fflush(stdout);
+    stdoutFd = ::memfd_create("databin-fuzz-stdout", 0);
+    if (stdoutFd < 0 || ::dup2(stdoutFd, STDOUT_FILENO) < 0) fail("can't redirect standard output");
+}
+
+}  // namespace
 
 void emptyWorkDir() {
     for (const auto& item : fs::directory_iterator(workDir)) {
@@ -45,12 +53,6 @@ void emptyWorkDir() {
         fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(item.path());
     }
-}
-
-void captureStdout() {
-    std::fflush(stdout);
-    stdoutFd = ::memfd_create("databin-fuzz-stdout", 0);
-    if (stdoutFd < 0 || ::dup2(stdoutFd, STDOUT_FILENO) < 0) fail("can't redirect standard output");
 }
 
 std::string takeStdout() {
@@ -98,3 +100,10 @@ void fail(const std::string& what) {
 }
 
 }  // namespace fuzz_support
+
+// Every target runs in its scratch directory, with standard output captured.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_support::enterScratchDir();
+    fuzz_support::captureStdout();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // What every fuzz target shares: a private scratch directory to run the tool in, a standard
 // output that costs nothing or can be read back, and a look at what a run left on disk.
+// LLVMFuzzerInitialize, defined with these helpers, sets both up for every target.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +10,10 @@
 
 namespace fuzz_support {
 
-// Makes a fresh directory "<root>/databin-fuzz-XXXXXX/work" and makes "work" the working
-// directory; root is $TMPDIR, or /dev/shm so that the files the tool writes stay in memory.
-// The directory is removed when the process exits normally. Returns the path of "work".
-const std::string& enterScratchDir();
-
 // Removes everything inside the working directory.
 void emptyWorkDir();
 
-// Stops the tool's messages from reaching the terminal; they go to a memory file that
-// takeStdout() reads back and empties.
-void captureStdout();
+// The tool's messages since the last call: they go to a memory file, not to the terminal.
 std::string takeStdout();
 
 // Writes `bytes` to `path`, replacing it; aborts when that fails (the harness is broken then).

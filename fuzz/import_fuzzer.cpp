@@ -106,12 +106,6 @@ void checkSuccess(const Bytes& oldArchive, const databin::DataBin& dataBin, std:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_support::enterScratchDir();
-    fuzz_support::captureStdout();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<fuzz_inputs::ImportInput> input = fuzz_inputs::decodeImportInput(data, size);
     if (!input) return 0;

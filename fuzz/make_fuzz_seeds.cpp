@@ -24,14 +24,14 @@ struct Seed {
     Bytes bytes;
 };
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using archive_builder::textBytes;
 
 ArchiveBuilder mixedArchive() {
     ArchiveBuilder builder;
     builder.add(compressedEntry(modelContent("body", 0x180)));  // a model ...
     builder.add(compressedEntry(Bytes(400, 'L')));                // ... and its companion
-    builder.add(storedEntry(text("stored as it is")));
-    builder.add(compressedEntry(text(std::string(200, 'z') + "tail")));
+    builder.add(storedEntry(textBytes("stored as it is")));
+    builder.add(compressedEntry(textBytes(std::string(200, 'z') + "tail")));
     builder.add(storedEntry({}));                                 // an empty entry
     return builder;
 }
@@ -55,7 +55,7 @@ std::vector<Seed> archiveSeeds() {
     seeds.push_back({"models", models.build()});
 
     ArchiveBuilder odd;
-    archive_builder::Entry longer = storedEntry(text("stored bytes longer than size"));
+    archive_builder::Entry longer = storedEntry(textBytes("stored bytes longer than size"));
     longer.size = 6;
     odd.add(longer);
     archive_builder::Entry bigClaim = compressedEntry(Bytes(1000, 'x'));
@@ -64,7 +64,7 @@ std::vector<Seed> archiveSeeds() {
     archive_builder::Entry badSum = compressedEntry(Bytes(500, 'y'));
     badSum.stored.back() ^= 1;
     odd.add(badSum);
-    archive_builder::Entry farAway = storedEntry(text("nowhere"));
+    archive_builder::Entry farAway = storedEntry(textBytes("nowhere"));
     farAway.dataOffset = 0xFFFFFFF0ull;
     odd.add(farAway);
     seeds.push_back({"odd-entries", odd.trailing(Bytes(16, 0xEE)).build()});
@@ -86,13 +86,13 @@ Bytes importInput(std::uint32_t destFileId, const Bytes& newFile, const Bytes& a
 
 std::vector<Seed> importSeeds(const std::vector<Seed>& archives) {
     std::vector<Seed> seeds;
-    const Bytes newFile = text(std::string(300, 'r') + "replacement");
+    const Bytes newFile = textBytes(std::string(300, 'r') + "replacement");
     for (const Seed& archive : archives) {
         seeds.push_back({archive.name + "-entry-0", importInput(0, newFile, archive.bytes)});
         seeds.push_back({archive.name + "-entry-4-empty-file", importInput(4, {}, archive.bytes)});
     }
     const Bytes mixed = mixedArchive().build();
-    seeds.push_back({"mixed-last-entry-noise", importInput(4, text("\x01\xfe\x77 incompressible"), mixed)});
+    seeds.push_back({"mixed-last-entry-noise", importInput(4, textBytes("\x01\xfe\x77 incompressible"), mixed)});
     seeds.push_back({"mixed-id-too-big", importInput(5, newFile, mixed)});
     seeds.push_back({"mixed-id-max", importInput(0xFFFFFFFF, newFile, mixed)});
     return seeds;
@@ -105,7 +105,7 @@ std::vector<Seed> cliSeeds() {
                                     "ngpcUnpack" + z + "missing", "ngpcUnpackX" + z + "a", "ngpcImport" + z + "n" + z + "a" + z + "1",
                                     "ngpcImport" + z + "n" + z + "a" + z + "-1", "ngpcImport" + z + "n" + z + "a",
                                     "NGPCIMPORT" + z + "a" + z + "a" + z + "12abc", std::string()}) {
-        seeds.push_back({"words-" + std::to_string(seeds.size()), text(line)});
+        seeds.push_back({"words-" + std::to_string(seeds.size()), textBytes(line)});
     }
     return seeds;
 }

@@ -59,12 +59,6 @@ void checkOutput(const databin::DataBin& dataBin, std::size_t inputSize) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_support::enterScratchDir();
-    fuzz_support::captureStdout();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::emptyWorkDir();
     fuzz_support::writeFileOrDie("archive.bin", data, size);

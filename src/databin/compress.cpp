@@ -9,15 +9,6 @@
 namespace databin {
 namespace {
 
-// Both buffers are as large as the file. Pages from the system arrive zero-filled and, on huge
-// pages, without a fault per 4 KiB: on a 64 MiB file those faults took a quarter of the import.
-using HeapBytes = platform::PageBuffer;
-
-// `length` bytes, or nullptr when memory runs out.
-HeapBytes allocate(std::size_t length) { return platform::allocatePages(length); }
-// `length` zero bytes, or nullptr when memory runs out.
-HeapBytes allocateZeroed(std::size_t length) { return platform::allocatePages(length); }
-
 void reportCantOpen(const std::string& path) {
     std::printf("ERROR!! Can't open the data file to read: %s\n", path.c_str());
     std::fflush(stdout);
@@ -28,7 +19,7 @@ void reportNoMemory(const std::string& path) {
 }
 
 // The whole file at `path`, with its length; prints why and returns nullptr when that fails.
-HeapBytes readNewFile(const std::string& path, std::optional<platform::FileId> archiveId, std::uint32_t& rawSize) {
+platform::PageBuffer readNewFile(const std::string& path, std::optional<platform::FileId> archiveId, std::uint32_t& rawSize) {
     std::optional<platform::File> file = platform::File::openForRead(path);
     if (!file || (archiveId && file->id() == archiveId)) {
         reportCantOpen(path);
@@ -45,7 +36,9 @@ HeapBytes readNewFile(const std::string& path, std::optional<platform::FileId> a
         return nullptr;
     }
     rawSize = static_cast<std::uint32_t>(*length);
-    HeapBytes raw = allocate(rawSize);
+    // Page buffers: on huge pages, without a fault per 4 KiB, which on a 64 MiB file took a
+    // quarter of the import.
+    platform::PageBuffer raw = platform::allocatePages(rawSize);
     if (!raw) {
         reportNoMemory(path);
         return nullptr;
@@ -61,10 +54,10 @@ HeapBytes readNewFile(const std::string& path, std::optional<platform::FileId> a
 
 std::optional<CompressedFile> compressFile(const std::string& path, std::optional<platform::FileId> archiveId) {
     CompressedFile result;
-    HeapBytes raw = readNewFile(path, archiveId, result.rawSize);
+    platform::PageBuffer raw = readNewFile(path, archiveId, result.rawSize);
     if (!raw) return std::nullopt;
     const std::uint32_t capacity = packedCapacity(result.rawSize);
-    HeapBytes packed = allocateZeroed(capacity);
+    platform::PageBuffer packed = platform::allocatePages(capacity);  // fresh pages are zero-filled
     if (!packed) {
         reportNoMemory(path);
         return std::nullopt;

@@ -18,10 +18,10 @@ using archive_builder::Bytes;
 using platform::write_faults::WriteFault;
 using Tree = std::map<std::string, Bytes>;
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using archive_builder::textBytes;
 
 // Entry 0 stored, entry 1 compressed, entry 2 empty.
-const Tree kContents{{"0000.dat", text("the new content of entry zero")},
+const Tree kContents{{"0000.dat", textBytes("the new content of entry zero")},
                      {"0001.dat", Bytes(3000, 'c')},
                      {"0002.dat", {}}};
 
@@ -50,9 +50,9 @@ Unpacked unpackOver(const Tree& leftovers, const std::function<void()>& armFault
 
 TEST(UnpackOutput, LeftoversShorterOrLongerAreRewrittenExactly) {
     test_support::ScratchDir dir;
-    const Tree leftovers{{"0000.dat", text("short")},
+    const Tree leftovers{{"0000.dat", textBytes("short")},
                          {"0001.dat", Bytes(5000, 'x')},
-                         {"0002.dat", text("an empty entry leaves an empty file")}};
+                         {"0002.dat", textBytes("an empty entry leaves an empty file")}};
     const Unpacked unpacked = unpackOver(leftovers, [] {});
     EXPECT_EQ(unpacked.output, "");
     EXPECT_EQ(unpacked.tree, kContents);

@@ -22,7 +22,7 @@ using test_support::ImportArchive;
 using test_support::importArchive;
 using test_support::runTool;
 using test_support::ScratchDir;
-using test_support::textBytes;
+using archive_builder::textBytes;
 using test_support::toolLines;
 using Tree = std::map<std::string, Bytes>;
 

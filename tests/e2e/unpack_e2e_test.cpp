@@ -26,7 +26,7 @@ using test_support::ScratchDir;
 using test_support::toolLines;
 using Tree = std::map<std::string, Bytes>;
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using archive_builder::textBytes;
 
 struct Unpacked {
     std::string output;
@@ -84,7 +84,7 @@ TEST(UnpackE2E, WritesEveryEntryUnderItsNameWithProgressLines) {
     EXPECT_EQ(first.tree, expected);
 
     // A second run replaces every file of the first.
-    archive_builder::writeFile("_outData/0003.dat", text("stale and longer than before, much longer"));
+    archive_builder::writeFile("_outData/0003.dat", textBytes("stale and longer than before, much longer"));
     const Unpacked second = unpack(builder.build());
     EXPECT_EQ(second.output, first.output);
     EXPECT_EQ(second.tree, expected);
@@ -92,9 +92,9 @@ TEST(UnpackE2E, WritesEveryEntryUnderItsNameWithProgressLines) {
 
 TEST(UnpackE2E, CommandLineCases) {
     ArchiveBuilder builder;
-    builder.add(storedEntry(text("hello")));
+    builder.add(storedEntry(textBytes("hello")));
     const Bytes archive = builder.build();
-    const Tree unpacked{{"0000.dat", text("hello")}};
+    const Tree unpacked{{"0000.dat", textBytes("hello")}};
     struct Case { const char* what; std::vector<std::string> args; bool createsDir; Tree tree; };
     const Case cases[] = {
         {"no arguments", {}, false, {}},
@@ -143,9 +143,9 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
     const auto withEntry1 = [&](Entry entry1, std::function<void(Bytes&, const archive_builder::Placement&)> damage = {}) {
         return [=] {
             ArchiveBuilder builder;
-            builder.add(storedEntry(text("first")));
+            builder.add(storedEntry(textBytes("first")));
             builder.add(entry1);
-            builder.add(storedEntry(text("last")));
+            builder.add(storedEntry(textBytes("last")));
             archive_builder::Placement placement;
             Bytes archive = builder.build(&placement);
             if (damage) damage(archive, placement);
@@ -167,8 +167,8 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
         {"stored bytes run past the end",
          [&] {
              ArchiveBuilder builder;
-             builder.add(storedEntry(text("first")));
-             builder.add(storedEntry(text("last")));
+             builder.add(storedEntry(textBytes("first")));
+             builder.add(storedEntry(textBytes("last")));
              Entry cut = storedEntry(content);
              cut.storedSize = 0xFFFFFFF0;
              cut.size = 0xFFFFFFF0;
@@ -179,7 +179,7 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
              return archive;
          },
          "ERROR!! Entry 1: its stored bytes run past the end of the file (" + n + " of 4294967280 bytes).\n", content},
-        {"record past the end", withEntry1(storedEntry(text("x")), [](Bytes& a, const auto&) {
+        {"record past the end", withEntry1(storedEntry(textBytes("x")), [](Bytes& a, const auto&) {
              archive_builder::putU32le(a, 0x34, 0x7FFFFFFF);
          }),
          "ERROR!! Entry 1: its record at 0x7FFFFFFF runs past the end of the file.\n", {}},
@@ -188,28 +188,28 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
         ScratchDir dir;
         const Unpacked unpacked = unpack(c.archive());
         EXPECT_EQ(unpacked.output, toolLines(c.output)) << c.what;
-        const Tree expected{{"0000.dat", text("first")}, {"0001.dat", c.entry1}, {"0002.dat", text("last")}};
+        const Tree expected{{"0000.dat", textBytes("first")}, {"0001.dat", c.entry1}, {"0002.dat", textBytes("last")}};
         EXPECT_EQ(unpacked.tree, expected) << c.what;
     }
 }
 
 TEST(UnpackE2E, OutputFailuresAreReportedAndTheUnpackGoesOn) {
     ArchiveBuilder builder;
-    for (const char* content : {"zero", "one", "two"}) builder.add(storedEntry(text(content)));
+    for (const char* content : {"zero", "one", "two"}) builder.add(storedEntry(textBytes(content)));
     {
         ScratchDir dir;
         std::filesystem::create_directories("_outData/0001.dat");  // a directory where a file must go
         const Unpacked unpacked = unpack(builder.build());
         EXPECT_EQ(unpacked.output, toolLines("ERROR!! Entry 1: can't write the output file _outData/0001.dat\n"));
-        EXPECT_EQ(unpacked.tree, (Tree{{"0000.dat", text("zero")}, {"0002.dat", text("two")}}));
+        EXPECT_EQ(unpacked.tree, (Tree{{"0000.dat", textBytes("zero")}, {"0002.dat", textBytes("two")}}));
     }
     {
         ScratchDir dir;
-        archive_builder::writeFile("_outData", text("a plain file"));
+        archive_builder::writeFile("_outData", textBytes("a plain file"));
         archive_builder::writeFile("archive.bin", builder.build());
         const test_support::ToolRun run = runTool({"ngpcUnpack", "archive.bin"});
         EXPECT_EQ(run.output, toolLines("ERROR!! Can't create the output directory _outData/\n"));
-        EXPECT_EQ(archive_builder::readFile("_outData"), text("a plain file"));
+        EXPECT_EQ(archive_builder::readFile("_outData"), textBytes("a plain file"));
     }
 }
 
@@ -217,12 +217,12 @@ TEST(UnpackE2E, DataPastFourGiBIsReadAtItsSixtyFourBitPosition) {
     ScratchDir dir;
     constexpr std::uint64_t kFarPos = 0x100000100ull;
     ArchiveBuilder builder;
-    Entry far = storedEntry(text("decoy"));  // placed at the 32-bit wrap of kFarPos
+    Entry far = storedEntry(textBytes("decoy"));  // placed at the 32-bit wrap of kFarPos
     far.dataOffset = kFarPos;
     builder.add(far);
     Bytes archive = builder.build();
     archive.resize(0x100, 0);
-    const Bytes decoy = text("decoy");
+    const Bytes decoy = textBytes("decoy");
     archive.insert(archive.end(), decoy.begin(), decoy.end());
     {
         std::ofstream file("archive.bin", std::ios::binary);
@@ -232,7 +232,7 @@ TEST(UnpackE2E, DataPastFourGiBIsReadAtItsSixtyFourBitPosition) {
     }
     const test_support::ToolRun run = runTool({"ngpcUnpack", "archive.bin"});
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(readTree("_outData"), (Tree{{"0000.dat", text("right")}}));
+    EXPECT_EQ(readTree("_outData"), (Tree{{"0000.dat", textBytes("right")}}));
 }
 
 }  // namespace

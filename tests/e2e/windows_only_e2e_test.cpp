@@ -22,17 +22,17 @@ using test_support::runTool;
 using test_support::ScratchDir;
 using test_support::toolLines;
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using archive_builder::textBytes;
 
 Bytes threeEntryArchive() {
     ArchiveBuilder builder;
-    builder.add(archive_builder::storedEntry(text("first")));
+    builder.add(archive_builder::storedEntry(textBytes("first")));
     builder.add(archive_builder::compressedEntry(Bytes(3000, 0x5A)));
-    builder.add(archive_builder::storedEntry(text("last")));
+    builder.add(archive_builder::storedEntry(textBytes("last")));
     return builder.build();
 }
 
-const Bytes kNewFile = text("the new content of entry 1, the new content of entry 1");
+const Bytes kNewFile = textBytes("the new content of entry 1, the new content of entry 1");
 const std::string kImported =
     "Info: dat size = " + std::to_string(kNewFile.size()) + "\n\nSuccess!!\n\n";
 
@@ -89,9 +89,9 @@ TEST_F(WindowsOnlyE2E, UnpackReadsAnArchiveThatAnotherProcessReads) {
     const test_support::ToolRun run = runTool({"ngpcUnpack", "archive.bin"});
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(test_support::readTree("_outData"),
-              (std::map<std::string, Bytes>{{"0000.dat", text("first")},
+              (std::map<std::string, Bytes>{{"0000.dat", textBytes("first")},
                                             {"0001.dat", Bytes(3000, 0x5A)},
-                                            {"0002.dat", text("last")}}));
+                                            {"0002.dat", textBytes("last")}}));
 }
 
 // The archive cannot be its own new content, whichever spelling of its path names it: Windows

@@ -17,13 +17,11 @@ Bytes incompressibleContent(std::uint64_t seed, std::size_t length) {
     return archive_builder::noiseContent(rng, length);
 }
 
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
 ImportArchive importArchive() {
     ImportArchive archive;
     archive.contents = {
         compressibleContent(1, 3000),
-        textBytes("entry one, stored as it is"),
+        archive_builder::textBytes("entry one, stored as it is"),
         archive_builder::modelContent("crate", 0x200),
         compressibleContent(4, 400),
     };

@@ -38,6 +38,4 @@ archive_builder::Bytes compressibleContent(std::uint64_t seed, std::size_t lengt
 // Bytes whose zlib stream is longer than they are.
 archive_builder::Bytes incompressibleContent(std::uint64_t seed, std::size_t length);
 
-archive_builder::Bytes textBytes(const std::string& text);
-
 }  // namespace test_support

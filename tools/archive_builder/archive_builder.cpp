@@ -26,6 +26,8 @@ void putU64le(Bytes& bytes, std::size_t pos, std::uint64_t value) {
     for (std::size_t i = 0; i < 8; ++i) bytes.at(pos + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+Bytes textBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
 Bytes zlibCompress(const Bytes& content, int level) {
     uLongf length = compressBound(static_cast<uLong>(content.size()));
     Bytes out(length);

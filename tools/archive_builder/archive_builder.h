@@ -23,6 +23,9 @@ struct Entry {
     std::array<std::uint8_t, 16> tailBytes{};
 };
 
+// The bytes of `text`, for content written out in tests.
+Bytes textBytes(std::string_view text);
+
 // An entry holding `content` as it is.
 Entry storedEntry(Bytes content);
 // An entry holding `content` as one zlib stream (which must come out shorter than `content`
