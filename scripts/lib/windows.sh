@@ -4,7 +4,8 @@
 # Beside the host build it belongs to (build -> build-win), so parallel builds stay apart.
 WIN_BUILD_DIR="${DATABIN_WIN_BUILD_DIR:-${BUILD_DIR}-win}"
 
-WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64)
+WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
+    libcli11-dev nlohmann-json3-dev)
 WINE_PACKAGES=(wine64)
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64

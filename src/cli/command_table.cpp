@@ -4,15 +4,22 @@
 #include <array>
 #include <cstdio>
 
-#include "databin/import.h"
-#include "databin/unpack.h"
+#include "cli/commands.h"
 
 namespace cli {
 namespace {
 
+// The first two rows are the archive's original commands: silent with too few words, always 0.
+// The rest check their own words and print their usage when those are wrong.
 constexpr std::array kCommandTable{
-    CommandRow{"ngpcUnpack", 2, databin::unpackCommand},
-    CommandRow{"ngpcImport", 4, databin::importCommand},
+    CommandRow{"ngpcUnpack", 2, unpackCommand, "ARCHIVE",
+               "unpack every entry of ARCHIVE into _outData/"},
+    CommandRow{"ngpcImport", 4, importCommand, "NEWFILE ARCHIVE ENTRY",
+               "make NEWFILE the content of entry number ENTRY of ARCHIVE, in place"},
+    CommandRow{"help", 1, helpCommand, "", "print this help"},
+    CommandRow{"--help", 1, helpCommand, "", ""},
+    CommandRow{"-h", 1, helpCommand, "", ""},
+    CommandRow{"--version", 1, versionCommand, "", ""},
 };
 
 char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -29,19 +36,19 @@ bool sameCommandWord(std::string_view a, std::string_view b) {
     return true;
 }
 
-void dispatch(const CommandArgs& args) {
-    if (args.empty()) return;
+int dispatch(const CommandArgs& args) {
+    if (args.empty()) return kExitOk;
     for (const CommandRow& row : commandTable()) {
         if (!sameCommandWord(args[0], row.word)) continue;
-        if (args.size() >= row.minWordCount) row.handler(args);
-        return;  // later rows are not tried once one matched
+        return args.size() >= row.minWordCount ? row.handler(args) : kExitOk;  // later rows are not tried
     }
+    return kExitOk;
 }
 
 int runEntry(int argc, const char* const* argv) {
-    if (argc > 1) dispatch(makeCommandArgs(argc, argv));
+    const int status = argc > 1 ? dispatch(makeCommandArgs(argc, argv)) : kExitOk;
     std::fflush(stdout);
-    return 0;
+    return status;
 }
 
 }  // namespace cli

@@ -11,8 +11,10 @@ namespace cli {
 
 struct CommandRow {
     std::string_view word;      // matched without regard to ASCII case
-    std::size_t minWordCount;   // words needed, the command word included
-    void (*handler)(const CommandArgs& args);
+    std::size_t minWordCount;   // words needed, the command word included; with fewer, nothing is done
+    int (*handler)(const CommandArgs& args);  // returns the exit status
+    std::string_view usage;     // the words after the command word, as help shows them
+    std::string_view summary;   // one line for help; rows without one are left out of it
 };
 
 // The rows, in the order they are tried.
@@ -21,11 +23,11 @@ std::span<const CommandRow> commandTable();
 // True when `a` and `b` are equal once ASCII letters are folded to one case.
 bool sameCommandWord(std::string_view a, std::string_view b);
 
-// Runs the handler of the first row whose word matches word 0, if enough words are there;
-// otherwise does nothing at all.
-void dispatch(const CommandArgs& args);
+// Runs the handler of the first row whose word matches word 0, if enough words are there, and
+// returns its exit status; otherwise does nothing at all and returns 0.
+int dispatch(const CommandArgs& args);
 
-// The process entry: dispatches the arguments and returns the exit status, always 0.
+// The process entry: dispatches the arguments and returns the exit status.
 int runEntry(int argc, const char* const* argv);
 
 }  // namespace cli

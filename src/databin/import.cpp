@@ -1,20 +1,13 @@
-// The import command: parsing the entry number, and the ordered, undoable update of the archive.
+// The import: the ordered, undoable update of one entry of the archive.
 #include "databin/import.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <limits>
 
 #include "databin/compress.h"
 
 namespace databin {
 namespace {
-
-constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Flushes the data before the record that points at it, so that after a crash the record
 // names either the old bytes or complete new ones.
@@ -67,23 +60,6 @@ bool replaceEntry(platform::File& archive, DataBin& dataBin, std::uint32_t destF
 
 }  // namespace
 
-std::optional<std::uint32_t> parseDestFileId(std::string_view word) {
-    std::size_t i = 0;
-    while (i < word.size() && isBlank(word[i])) ++i;
-    const bool negative = i < word.size() && word[i] == '-';
-    if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
-    const std::size_t digitsStart = i;
-    std::uint64_t magnitude = 0;  // saturates just above kMaxU32, so it cannot overflow
-    for (; i < word.size() && isDigit(word[i]); ++i) {
-        magnitude = std::min<std::uint64_t>(magnitude * 10 + static_cast<std::uint64_t>(word[i] - '0'),
-                                            std::uint64_t{kMaxU32} + 1);
-    }
-    if (i == digitsStart || i != word.size()) return std::nullopt;
-    if (magnitude > kMaxU32) return kMaxU32;  // with or without a minus sign, as strtoul does
-    const auto value = static_cast<std::uint32_t>(magnitude);
-    return negative ? static_cast<std::uint32_t>(0u - value) : value;
-}
-
 std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize) {
     // Old bytes lying wholly past the end of a damaged archive are not there to overwrite;
     // writing at their claimed position would put a hole of any length before the new bytes.
@@ -123,17 +99,6 @@ bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::st
     // Closing only drops the handle and its lock: data and record have been flushed already.
     (void)archive->close();
     return replaced;
-}
-
-void importCommand(const cli::CommandArgs& args) {
-    const std::string& word = args[3];
-    const std::optional<std::uint32_t> destFileId = parseDestFileId(word);
-    if (!destFileId) {
-        std::printf("ERROR!! destFileId \"%s\" is not a number.\n", word.c_str());
-        return;
-    }
-    DataBin dataBin;
-    (void)importEntry(dataBin, args[1], args[2], *destFileId);  // every outcome has been reported already
 }
 
 }  // namespace databin

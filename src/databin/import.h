@@ -1,22 +1,14 @@
-// The ngpcImport command: one entry of an archive replaced, in place on disk, by a new file.
+// The import: one entry of an archive replaced, in place on disk, by a new file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "cli/command_args.h"
 #include "databin/index.h"
 
 namespace databin {
-
-// The entry number of a command word, read as strtoul reads base 10 and kept to 32 bits:
-// leading white space and one sign are skipped; a magnitude above 4294967295 gives 4294967295;
-// a minus sign negates modulo 2^32. A word without digits, or with anything after its digits,
-// gives nothing: it is a slip of the keyboard, not entry 0 or entry 12.
-std::optional<std::uint32_t> parseDestFileId(std::string_view word);
 
 // Where the new bytes go: over the old ones (at `start`) when the old bytes run to the end of
 // the archive or beyond, else appended at `archiveSize`; also appended when the old bytes lie
@@ -35,9 +27,5 @@ bool writeAt(platform::File* archive, const std::uint8_t* buffer, std::size_t le
 // place of the entry's old ones (when those were last in the file) stay written.
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
                  std::uint32_t destFileId);
-
-// Handler of "ngpcImport <newFile> <archive> <destFileId>". A destFileId that is not a number is
-// reported before anything else is done.
-void importCommand(const cli::CommandArgs& args);
 
 }  // namespace databin

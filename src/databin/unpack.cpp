@@ -56,9 +56,4 @@ bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::strin
     return true;
 }
 
-void unpackCommand(const cli::CommandArgs& args) {
-    DataBin dataBin;
-    (void)loadIndex(dataBin, args[1], unpackAll);  // every outcome has been reported already
-}
-
 }  // namespace databin

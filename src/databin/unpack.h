@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "cli/command_args.h"
 #include "databin/index.h"
 
 namespace databin {
@@ -12,8 +11,5 @@ namespace databin {
 // hundred entries. Returns false, silently, when the index has no entries; prints one error
 // line and returns false when the output directory is missing.
 bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir);
-
-// Handler of "ngpcUnpack <archive>".
-void unpackCommand(const cli::CommandArgs& args);
 
 }  // namespace databin

@@ -5,13 +5,18 @@
 namespace cli {
 namespace {
 
-TEST(CommandTable, HoldsTheCommandWordsInOrderWithTheirMinimumCounts) {
+TEST(CommandTable, StartsWithTheArchiveCommandsAndTheirMinimumCounts) {
     const auto table = commandTable();
-    ASSERT_EQ(table.size(), 2u);
+    ASSERT_GE(table.size(), 2u);
     EXPECT_EQ(table[0].word, "ngpcUnpack");
     EXPECT_EQ(table[0].minWordCount, 2u);
     EXPECT_EQ(table[1].word, "ngpcImport");
     EXPECT_EQ(table[1].minWordCount, 4u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        for (std::size_t j = i + 1; j < table.size(); ++j) {
+            EXPECT_FALSE(sameCommandWord(table[i].word, table[j].word)) << table[i].word << " is in the table twice";
+        }
+    }
 }
 
 TEST(CommandTable, CommandWordsMatchIgnoringAsciiCaseOnly) {

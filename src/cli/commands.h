@@ -1,0 +1,19 @@
+// The command adapters: each turns its argument words into typed values, calls the library and
+// picks the exit status. Word 0 is the command word.
+#pragma once
+
+#include "cli/command_args.h"
+
+namespace cli {
+
+// Exit statuses of the commands beyond unpack and import, which always end with 0.
+constexpr int kExitOk = 0;
+constexpr int kExitDamaged = 1;  // an entry was damaged or a file could not be written
+constexpr int kExitUsage = 2;    // the words were wrong, or the archive could not be read
+
+int unpackCommand(const CommandArgs& args);
+int importCommand(const CommandArgs& args);
+int helpCommand(const CommandArgs& args);
+int versionCommand(const CommandArgs& args);
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+// Help and version end to end: what the tool says about itself, and the silence it keeps.
+#include <gtest/gtest.h>
+
+#include "support/run_tool.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::runTool;
+using test_support::ScratchDir;
+
+TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
+    ScratchDir dir;
+    const test_support::ToolRun help = runTool({"help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char* line : {"  ngpcUnpack ARCHIVE ", "  ngpcImport NEWFILE ARCHIVE ENTRY "}) {
+        EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
+    }
+    for (const char* word : {"--help", "-h", "HELP"}) {
+        const test_support::ToolRun run = runTool({word});
+        EXPECT_EQ(run.exitStatus, 0) << word;
+        EXPECT_EQ(run.output, help.output) << word;
+    }
+}
+
+TEST(HelpE2E, VersionIsOneLine) {
+    ScratchDir dir;
+    const test_support::ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, test_support::toolLines("databin " DATABIN_VERSION "\n"));
+}
+
+}  // namespace
