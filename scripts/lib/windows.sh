@@ -58,6 +58,8 @@ with_wine_prefix() {
 
 # run_windows_e2e HOST_BUILD_DIR: runs the host test binary's end-to-end suites (*E2E*) against
 # the Windows build under Wine; expected standard output then has CR LF line ends.
+# Wine gives the .exe the ANSI code page 1252 and stores file names on Linux in UTF-8 under the
+# C.UTF-8 locale, set here for its server and every client alike: the tests expect names so.
 run_windows_e2e() {
     local host_dir="$1"
     if [ "${DATABIN_TEST_WINDOWS:-1}" = 0 ]; then
@@ -65,7 +67,7 @@ run_windows_e2e() {
         return 0
     fi
     build_windows "$WIN_BUILD_DIR"
-    with_wine_prefix run_e2e_under_wine "$host_dir/tests/databin_tests"
+    LC_ALL=C.UTF-8 with_wine_prefix run_e2e_under_wine "$host_dir/tests/databin_tests"
 }
 
 run_e2e_under_wine() {

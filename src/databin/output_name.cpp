@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "platform/file.h"
+
 namespace databin {
 namespace {
 
@@ -20,6 +22,14 @@ const std::string& formatInto(std::string& out, const char* pattern, Args... arg
     return out;
 }
 
+// A name byte as it enters the output name. The name comes from the archive: a separator in it
+// must not lead out of the output directory on any system, and a byte this system's file names
+// cannot hold must not cost the entry its file. The zero byte ends the name and stays.
+char outputNameByte(char byte) {
+    if (byte == '\0') return byte;
+    return (byte == '/' || byte == '\\' || !platform::fileNameCanHold(byte)) ? '_' : byte;
+}
+
 }  // namespace
 
 bool hasModelSignature(ByteView content) {
@@ -33,9 +43,7 @@ bool hasModelSignature(ByteView content) {
 const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
     if (hasModelSignature(content)) {
         for (std::size_t i = 0; i < kModelNameSize; ++i) {
-            const char c = static_cast<char>(content[kModelNamePos + i]);
-            // The name comes from the archive: a separator in it must not lead out of the output directory.
-            modelName_[i] = (c == '/' || c == '\\') ? '_' : c;
+            modelName_[i] = outputNameByte(static_cast<char>(content[kModelNamePos + i]));
         }
         pendingList_ = true;
         return formatInto(path_, "%s%05" PRIu32 "_%s.TMC", outputDir_.c_str(), entryNumber, modelName_.data());

@@ -6,6 +6,7 @@
 
 #include "databin/entry_reader.h"
 #include "databin/output_name.h"
+#include "databin/printable.h"
 
 namespace databin {
 namespace {
@@ -27,13 +28,15 @@ bool overwriteFile(const std::string& path, ByteView content) {
     return file->setLength(content.size()) && file->close();
 }
 
-// Writes one output file; a failure is reported with its path and the unpack goes on.
+// Writes one output file; a failure is reported with its path, control bytes of the model name
+// escaped, and the unpack goes on.
 void writeOutputFile(std::uint32_t entryNumber, const std::string& path, ByteView content) {
     std::optional<platform::File> file = platform::File::createNew(path);
     const bool written = file ? file->write(content.data(), content.size()) && file->close()
                               : overwriteFile(path, content);
     if (!written) {
-        std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, path.c_str());
+        std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber,
+                    printable(path).c_str());
     }
 }
 

@@ -1,4 +1,5 @@
-// The tool's only window on the file system: one move-only File handle and two path queries.
+// The tool's only window on the file system: one move-only File handle, two path queries and
+// what a file name may hold.
 // Every implementation (file_posix.cpp, file_win32.cpp) keeps short counts and interrupted
 // calls to itself, so callers see each read or write done whole or failed.
 #pragma once
@@ -16,6 +17,8 @@ bool pathExists(const std::string& path);
 bool isDirectory(const std::string& path);
 // Creates one directory; true on success.
 bool createDirectory(const std::string& path);
+// True when a file name on this system can hold `byte` as it is. The zero byte and '/' never can.
+bool fileNameCanHold(char byte);
 
 // Identifies a file independently of the path that named it (device and inode, or volume and index).
 struct FileId {

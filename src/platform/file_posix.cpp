@@ -46,6 +46,8 @@ bool isDirectory(const std::string& path) {
 
 bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
+bool fileNameCanHold(char byte) { return byte != '\0' && byte != '/'; }
+
 std::optional<File> File::openForRead(const std::string& path) {
     const int fd = openRetrying(path.c_str(), O_RDONLY);
     if (fd < 0) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/write_faults.h"
 
@@ -71,6 +72,13 @@ bool isDirectory(const std::string& path) {
 }
 
 bool createDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+// Windows refuses control bytes and these characters in a name: ':' would name an alternate
+// stream, '\\' and '/' separate folders, the others are wildcards or redirections.
+bool fileNameCanHold(char byte) {
+    constexpr std::string_view kReserved = "<>:\"/\\|?*";
+    return static_cast<unsigned char>(byte) >= 0x20 && kReserved.find(byte) == std::string_view::npos;
+}
 
 // Readers let others read and write meanwhile, as the C runtime's fopen does.
 std::optional<File> File::openForRead(const std::string& path) {

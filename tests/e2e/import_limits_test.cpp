@@ -129,6 +129,8 @@ TEST(ImportAccess, AnArchiveHeldByAnotherImportIsNotOpenedForWriting) {
 }
 
 // Root writes to any file, so the tool runs as an unprivileged user to meet a read-only archive.
+// That user may not be able to reach the build's own binary (a checkout in a private folder), so
+// it runs a copy in the scratch directory.
 TEST(ImportAccess, AReadOnlyArchiveIsNotOpenedForWriting) {
     ScratchDir dir;
     const ImportArchive before = test_support::importArchive();
@@ -137,8 +139,12 @@ TEST(ImportAccess, AReadOnlyArchiveIsNotOpenedForWriting) {
     namespace fs = std::filesystem;
     fs::permissions(dir.path(), fs::perms::all);  // the unprivileged user creates "_outData/" here
     fs::permissions("archive.bin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string tool = dir.path() + "/databin";
+    fs::copy_file(test_support::builtToolPath(), tool);
+    fs::permissions(tool, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     const bool root = ::geteuid() == 0;
-    const ToolRun run = runToolPrepared(importArgs(0), [root] {
+    const ToolRun run = test_support::runProgramPrepared(tool, importArgs(0), [root] {
         if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);  // nobody
     });
     EXPECT_EQ(run.exitStatus, 0);

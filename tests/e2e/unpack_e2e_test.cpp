@@ -211,6 +211,55 @@ TEST(UnpackE2E, OutputFailuresAreReportedAndTheUnpackGoesOn) {
         EXPECT_EQ(run.output, toolLines("ERROR!! Can't create the output directory _outData/\n"));
         EXPECT_EQ(archive_builder::readFile("_outData"), textBytes("a plain file"));
     }
+    {  // control bytes of the model name are escaped: the message stays one line
+        ScratchDir dir;
+        ArchiveBuilder models;
+        models.add(storedEntry(modelContent("a\n\x1b\x7f" "b", 0x80)));
+        models.add(storedEntry(textBytes("companion")));
+        const bool windows = test_support::toolIsWindows();  // where the newline and ESC are '_' already
+        const std::string name = windows ? "a__\x7f" "b" : "a\n\x1b\x7f" "b";
+        std::filesystem::create_directories("_outData/00000_" + name + ".TMC");
+        const Unpacked unpacked = unpack(models.build());
+        const std::string shown = windows ? "a__\\x7fb" : "a\\x0a\\x1b\\x7fb";
+        EXPECT_EQ(unpacked.output,
+                  toolLines("ERROR!! Entry 0: can't write the output file _outData/00000_" + shown + ".TMC\n"));
+        EXPECT_EQ(unpacked.tree, (Tree{{"00001_" + name + ".TMCL", textBytes("companion")}}));
+    }
+}
+
+// Separators become '_' everywhere; on Windows, so do the bytes its file names cannot hold
+// (control bytes and : < > " | ? *). Linux keeps every other byte as it is. The Windows names are
+// as Wine stores them on Linux: 0xFF, "y" with diaeresis in code page 1252, in UTF-8.
+TEST(UnpackE2E, ModelNamesHoldOnlyWhatTheSystemsFileNamesCan) {
+    struct Case { std::string name; std::string onLinux; std::string onWindows; };
+    const Case cases[] = {
+        {"x\x01\x7f\xff\n y", "x\x01\x7f\xff\n y", "x_\x7f\xc3\xbf_ y"},
+        {"a:b<c>d\"e|f?g*h", "a:b<c>d\"e|f?g*h", "a_b_c_d_e_f_g_h"},
+        {"s/l\\t\x1f!~", "s_l_t\x1f!~", "s_l_t_!~"},
+    };
+    ScratchDir dir;
+    ArchiveBuilder builder;
+    Tree expected;
+    char number[16];
+    for (std::uint32_t i = 0; i < 6; ++i) {  // the first model is entry 6
+        builder.add(storedEntry(textBytes("plain")));
+        std::snprintf(number, sizeof number, "%04u.dat", i);
+        expected[number] = textBytes("plain");
+    }
+    for (const Case& c : cases) {  // each model, then its companion
+        const auto i = static_cast<std::uint32_t>(expected.size());
+        const std::string name = test_support::toolIsWindows() ? c.onWindows : c.onLinux;
+        const Bytes model = modelContent(c.name, 0x80);
+        builder.add(storedEntry(model));
+        builder.add(storedEntry(textBytes("companion")));
+        std::snprintf(number, sizeof number, "%05u_", i);
+        expected[number + name + ".TMC"] = model;
+        std::snprintf(number, sizeof number, "%05u_", i + 1);
+        expected[number + name + ".TMCL"] = textBytes("companion");
+    }
+    const Unpacked unpacked = unpack(builder.build());
+    EXPECT_EQ(unpacked.output, "");
+    EXPECT_EQ(unpacked.tree, expected);
 }
 
 TEST(UnpackE2E, DataPastFourGiBIsReadAtItsSixtyFourBitPosition) {

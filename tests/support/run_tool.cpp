@@ -69,9 +69,11 @@ ToolRun runChild(std::vector<std::string> words, const std::function<void()>& pr
 
 }  // namespace
 
+std::string builtToolPath() { return DATABIN_EXE; }
+
 ToolRun runTool(const std::vector<std::string>& args) {
     const char* override = std::getenv("DATABIN_TEST_EXE");
-    const std::string exe = override != nullptr ? override : DATABIN_EXE;
+    const std::string exe = override != nullptr ? override : builtToolPath();
     std::vector<std::string> words;
     if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
         words.emplace_back(launcher);
@@ -82,13 +84,20 @@ ToolRun runTool(const std::vector<std::string>& args) {
 }
 
 ToolRun runToolPrepared(const std::vector<std::string>& args, const std::function<void()>& prepare) {
-    std::vector<std::string> words{DATABIN_EXE};
+    return runProgramPrepared(builtToolPath(), args, prepare);
+}
+
+ToolRun runProgramPrepared(const std::string& program, const std::vector<std::string>& args,
+                           const std::function<void()>& prepare) {
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     return runChild(std::move(words), prepare);
 }
 
+bool toolIsWindows() { return std::getenv("DATABIN_TEST_CRLF") != nullptr; }
+
 std::string toolLines(const std::string& text) {
-    if (std::getenv("DATABIN_TEST_CRLF") == nullptr) return text;
+    if (!toolIsWindows()) return text;
     std::string converted;
     for (char c : text) {
         if (c == '\n') converted += '\r';

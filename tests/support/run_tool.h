@@ -18,10 +18,19 @@ struct ToolRun {
 // launcher in DATABIN_TEST_LAUNCHER, if set).
 ToolRun runTool(const std::vector<std::string>& args);
 
+// The path of the binary this test suite was built with.
+std::string builtToolPath();
+
 // Runs this build's own binary with `args` in a child that calls `prepare` just before exec
 // (to set limits or drop privileges). `prepare` runs in a forked copy of the test process, so
 // it only makes system calls. POSIX only.
 ToolRun runToolPrepared(const std::vector<std::string>& args, const std::function<void()>& prepare);
+// The same with the executable at `program` (a copy of the binary, say) instead of this build's own.
+ToolRun runProgramPrepared(const std::string& program, const std::vector<std::string>& args,
+                           const std::function<void()>& prepare);
+
+// True when the tool under test is the Windows build, which DATABIN_TEST_CRLF announces.
+bool toolIsWindows();
 
 // `text` with the line ends of the tool under test: "\r\n" when DATABIN_TEST_CRLF is set (a Windows
 // build writes its text-mode standard output so), "\n" otherwise. Expected outputs go through it.

@@ -1,0 +1,14 @@
+// Names and paths taken from an archive, made fit to print in a one-line message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace databin {
+
+// `bytes` with every control byte (0x00..0x1F and 0x7F) written as "\xNN", two lower-case hex
+// digits, so that a name can neither break a message's line nor steer the terminal. Every other
+// byte is kept as it is.
+std::string printable(std::string_view bytes);
+
+}  // namespace databin
