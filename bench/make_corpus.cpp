@@ -5,6 +5,9 @@
 //       DIR/archive.zip      the same entries, the compressed ones as the very same deflate
 //                            streams, named as the unpack names them ("_outData/0007.dat")
 //       DIR/entries.tsv      one line per entry: number, name, method, dataPos, storedSize, size
+//   make_bench_corpus unpack bulk DIR
+//       the same three files for 24 game-like entries of 16 MiB, all zlib streams: a test of
+//       inflating alone, as little else as an unpack can do
 //   make_bench_corpus import DIR
 //       DIR/new.dat          64 MiB of game-like data to import
 //       DIR/target.databin   a small archive to import it into
@@ -53,6 +56,8 @@ constexpr double kMaxEntrySize = 64 << 20;
 constexpr double kMinBulkSize = 8 << 20;
 constexpr double kMaxBulkSize = 48 << 20;
 constexpr std::size_t kImportSize = 64 << 20;
+constexpr std::uint32_t kBulkEntryCount = 24;
+constexpr std::size_t kBulkEntrySize = 16 << 20;
 
 std::size_t logNormalSize(Rng& rng, double sigma) {
     const double u1 = 1.0 - rng.unit();  // in (0, 1], so the log is finite
@@ -180,6 +185,19 @@ bool writeUnpackCorpus(const CorpusSpec& spec, const std::string& dir) {
     return true;
 }
 
+bool writeBulkCorpus(const std::string& dir) {
+    Rng rng(5005);
+    CorpusWriter writer(dir, kBulkEntryCount);
+    while (writer.count() < kBulkEntryCount) {
+        writer.add(datName(writer.count()), archive_builder::gameLikeContent(rng, kBulkEntrySize), true);
+    }
+    if (!writer.finish()) return false;
+    const Totals& totals = writer.totals();
+    std::printf("bulk: %u entries, %.1f MB decoded, %.1f MB stored\n", kBulkEntryCount, totals.decoded / 1e6,
+                totals.stored / 1e6);
+    return true;
+}
+
 bool writeImportCorpus(const std::string& dir) {
     Rng rng(3003);
     if (!archive_builder::writeFile(dir + "/new.dat", archive_builder::gameLikeContent(rng, kImportSize))) return false;
@@ -189,13 +207,18 @@ bool writeImportCorpus(const std::string& dir) {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s unpack tiny|small|large DIR\n       %s import DIR\n", program, program);
+    std::fprintf(stderr, "usage: %s unpack tiny|small|large|bulk DIR\n       %s import DIR\n", program, program);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "unpack") == 0 && std::strcmp(argv[2], "bulk") == 0) {
+        if (writeBulkCorpus(argv[3])) return 0;
+        std::fprintf(stderr, "can't write the bulk corpus in %s\n", argv[3]);
+        return 1;
+    }
     if (argc == 4 && std::strcmp(argv[1], "unpack") == 0) {
         for (const CorpusSpec& spec : kCorpora) {
             if (std::strcmp(argv[2], spec.name) != 0) continue;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Times `databin ngpcUnpack` against common zip extractors on the same deflate streams, and
-`databin ngpcImport` against zlib compressors, and prints Markdown tables.
+"""Times `databin ngpcUnpack` against common zip extractors on the same deflate streams,
+`databin ngpcImport` against zlib compressors, and the Windows build's decoding under Wine against
+the Linux build's, and prints Markdown tables.
 
 Run through ./scripts/bench, which builds the tool and the benchmark programs first.
 Every command runs once per round, rounds interleaved (the order rotates each round), on a
@@ -28,6 +29,8 @@ PURE_DECODE = "floor: libdeflate pure decode"
 UNPACK_VS_PEERS = {"small": 1.4, "large": 1.6}  # databin at least this much faster than the fastest peer
 UNPACK_VS_FLOOR = {"large": 1.4}  # databin within this of cp -r + pure decode
 IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
+WINE_VS_LINUX = 1.15  # databin.exe under Wine within this of the Linux build's user CPU time
+WINE_CORPUS = "bulk"
 
 
 @dataclass
@@ -44,8 +47,9 @@ class Command:
 @dataclass
 class Sample:
     wall: float
-    cpu: float
+    cpu: float  # user + sys
     rss_kib: int
+    user: float
 
 
 @dataclass
@@ -84,10 +88,12 @@ def timed_run(command, run_dir, time_file):
     if proc.returncode != 0:
         sys.exit(f"{command.name} failed ({proc.returncode}): {proc.stderr.decode(errors='replace')}")
     user, system, rss = open(time_file).read().split()[-3:]
-    cpu = float(user) + float(system)
+    user = float(user)
+    cpu = user + float(system)
     if command.own_seconds:
         wall, cpu = command.own_seconds(run_dir)
-    return Sample(wall, cpu, int(rss))
+        user = cpu
+    return Sample(wall, cpu, int(rss), user)
 
 
 def run_rounds(commands, rounds, work):
@@ -203,23 +209,33 @@ def unpack_commands(corpus, databin, variants, reference_root, expected):
 
 def verify_unpack(corpus, databin, work):
     """Extracts the zip (CRC-checked) as the reference tree and checks the tool's output against it."""
+    reference_root = extract_reference(corpus, work)
+    check_unpack("databin", [databin, "ngpcUnpack", corpus.archive], corpus, reference_root, work)
+    return reference_root
+
+
+def extract_reference(corpus, work):
+    """Extracts the zip (CRC-checked) into a fresh folder; returns its _outData."""
     reference = os.path.join(work, "reference")
     fresh_dir(reference)
     with zipfile.ZipFile(corpus.zip) as archive:
         archive.extractall(reference)
-    reference_root = os.path.join(reference, "_outData")
+    return os.path.join(reference, "_outData")
+
+
+def check_unpack(label, argv, corpus, reference_root, work):
+    """Runs an unpack (`argv`) in a fresh folder; exits unless it wrote the reference tree and only progress lines."""
     check_dir = os.path.join(work, "check")
     fresh_dir(check_dir)
-    run = run_quiet([databin, "ngpcUnpack", corpus.archive], cwd=check_dir)
+    run = run_quiet(argv, cwd=check_dir)
     errors = [line for line in run.stdout.splitlines() if not line.startswith("---Unpacked DataFile Count: ")]
     if run.returncode != 0 or errors:
-        sys.exit(f"databin reported: {errors[:3]}")
+        sys.exit(f"{label} reported: {errors[:3]}")
     difference = compare_trees(reference_root, os.path.join(check_dir, "_outData"))
     if difference:
-        sys.exit(f"databin's output differs from the zip's content: {difference}")
+        sys.exit(f"{label}'s output differs from the zip's content: {difference}")
     shutil.rmtree(check_dir)
-    print(f"  verified: databin's output equals the zip's content ({len(corpus.entries)} files)", file=sys.stderr)
-    return reference_root
+    print(f"  verified: {label}'s output equals the zip's content ({len(corpus.entries)} files)", file=sys.stderr)
 
 
 def pure_decode_command(bin_dir, corpus):
@@ -346,6 +362,60 @@ def bench_import(args, databin, work):
     print(f"- {verdict(f'databin import vs pigz -p 1: {ratio:.2f}x its time', ratio <= IMPORT_VS_PIGZ, f'<= {IMPORT_VS_PIGZ}x')}")
 
 
+# ---- Windows build under Wine -------------------------------------------------------------------
+
+def windows_path(path):
+    """`path` as a Windows program under Wine names it: Wine's drive Z: is the root folder."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def bench_wine_decode(args, databin, work):
+    """User CPU time of databin.exe under Wine against the Linux build's, unpacking the bulk corpus.
+
+    User time only: the system time under Wine is that of Wine's file calls, not Windows'. A
+    run of the .exe with no arguments (it does nothing) shows what starting Wine costs.
+    """
+    corpus = load_corpus(WINE_CORPUS, args.data_dir, args.build_dir)
+    decoded = sum(e["size"] for e in corpus.entries)
+    print(f"\n### Decoding under Wine, `{corpus.name}` corpus\n")
+    print(f"{len(corpus.entries)} compressed entries, {decoded / 1e6:.1f} MB decoded, archive "
+          f"{os.path.getsize(corpus.archive) / 1e6:.1f} MB; {args.rounds} rounds, load average at start "
+          f"{os.getloadavg()[0]:.1f}.\n")
+    reference_root = extract_reference(corpus, work)
+    expected = tree_summary(reference_root)
+
+    def same_work(run_dir):
+        got = tree_summary(os.path.join(run_dir, "_outData"))
+        return None if got == expected else f"wrote {got[0]} files, {got[1]} bytes; expected {expected}"
+
+    linux = Command("databin ngpcUnpack (Linux)", [databin, "ngpcUnpack", corpus.archive], "tool", check=same_work)
+    commands = [linux]
+    for label, exe in args.wine_exe:
+        argv = [args.wine, exe, "ngpcUnpack", windows_path(corpus.archive)]
+        check_unpack(f"{label} under Wine", argv, corpus, reference_root, work)
+        commands.append(Command(f"{label} ngpcUnpack under Wine", argv, "variant", check=same_work))
+    commands.append(Command(f"{args.wine_exe[0][0]} alone under Wine (start-up)", [args.wine, args.wine_exe[0][1]],
+                            "floor"))
+    results = run_rounds(commands, args.rounds, work)
+    shutil.rmtree(os.path.dirname(reference_root), ignore_errors=True)
+
+    linux_user = results[linux.name].median("user")
+    print("| command | wall s, median [min..max] | user CPU s, median [min..max] | sys CPU s "
+          "| user / Linux build's |")
+    print("|---|---|---|---|---|")
+    for result in results.values():
+        wall_low, wall_high = result.spread("wall")
+        user_low, user_high = result.spread("user")
+        user = result.median("user")
+        print(f"| {result.command.name} | {result.median('wall'):.3f} [{wall_low:.3f}..{wall_high:.3f}] "
+              f"| {user:.3f} [{user_low:.3f}..{user_high:.3f}] | {result.median('cpu') - user:.2f} "
+              f"| {user / linux_user:.2f} |")
+    main_exe = results[commands[1].name]
+    ratio = main_exe.median("user") / linux_user
+    print()
+    print(f"- {verdict(f'{main_exe.command.name} vs the Linux build: {ratio:.2f}x its user CPU time', ratio <= WINE_VS_LINUX, f'<= {WINE_VS_LINUX}x')}")
+
+
 # ---- main --------------------------------------------------------------------------------------
 
 def machine_description():
@@ -367,10 +437,15 @@ def main():
                         help="only check databin's output against the zip's content, timing nothing")
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BINARY",
                         help="another databin binary to time beside the tool (e.g. a zlib-only build)")
+    parser.add_argument("--wine-exe", action="append", default=[], metavar="LABEL=EXE",
+                        help="a Windows build to time under Wine against the tool on the bulk corpus; the "
+                             "first one is held to the target (give it again for another build beside it)")
+    parser.add_argument("--wine", default="wine", help="the Wine loader (default wine)")
     args = parser.parse_args()
     args.build_dir = os.path.abspath(args.build_dir)
     args.data_dir = os.path.abspath(args.data_dir or os.path.join(args.build_dir, "bench-data"))
     args.variant = [tuple(v.split("=", 1)) for v in args.variant]
+    args.wine_exe = [(label, os.path.abspath(exe)) for label, exe in (v.split("=", 1) for v in args.wine_exe)]
     args.corpus = [name for name in args.corpus.split(",") if name]
     databin = os.path.join(args.build_dir, "databin")
     os.makedirs(args.data_dir, exist_ok=True)
@@ -390,6 +465,8 @@ def main():
             bench_unpack(load_corpus(name, args.data_dir, args.build_dir), args, databin, work)
         if not args.no_import:
             bench_import(args, databin, work)
+        if args.wine_exe:
+            bench_wine_decode(args, databin, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

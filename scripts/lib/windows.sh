@@ -1,10 +1,13 @@
 # The Windows build: cross-compiled with MinGW-w64 and tested under Wine. Sourced by
-# scripts/build-windows and scripts/test, after common.sh.
+# scripts/build-windows, scripts/test and scripts/bench, after common.sh.
+source "$PROJECT_ROOT/scripts/lib/debian_source.sh"
 
 # Beside the host build it belongs to (build -> build-win), so parallel builds stay apart.
 WIN_BUILD_DIR="${DATABIN_WIN_BUILD_DIR:-${BUILD_DIR}-win}"
 
-WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
+# dpkg-dev unpacks the libdeflate source that apt-get source fetches; CLI11 and nlohmann-json are
+# header-only and serve the cross build as they are.
+WINDOWS_BUILD_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64 dpkg-dev
     libcli11-dev nlohmann-json3-dev)
 WINE_PACKAGES=(wine64)
 WINE=/usr/lib/wine/wine64
@@ -14,17 +17,52 @@ WINESERVER=/usr/lib/wine/wineserver64
 WINDOWS_SYSTEM_DLLS='^(KERNEL32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ADVAPI32|USER32|WS2_32|bcrypt|ntdll)\.dll$'
 
 # build_windows DIR: cross-compiles DIR/databin.exe (and the test helper DIR/hold_open.exe),
-# statically linked: no DLL but Windows' own needs to travel with it. Debian has no MinGW build of
-# libdeflate, so the .exe inflates with zlib alone.
+# statically linked: no DLL but Windows' own needs to travel with it. It inflates with libdeflate,
+# built from Debian's source (Debian has no MinGW build of it), and with zlib for the streams
+# libdeflate rejects, as the Linux build does.
 build_windows() {
     local dir="$1"
     ensure_packages "${WINDOWS_BUILD_PACKAGES[@]}"
+    build_windows_libdeflate "$dir/libdeflate"
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$PROJECT_ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DDATABIN_BUILD_TESTS=OFF -DDATABIN_BUILD_TOOLS=OFF -DDATABIN_USE_LIBDEFLATE=OFF >/dev/null
+        -DDATABIN_BUILD_TESTS=OFF -DDATABIN_BUILD_TOOLS=OFF -DDATABIN_USE_LIBDEFLATE=ON \
+        -DLIBDEFLATE_INCLUDE_DIR="$dir/libdeflate/include" \
+        -DLIBDEFLATE_LIBRARY="$dir/libdeflate/lib/libdeflate.a" >/dev/null
     cmake --build "$dir" -j "$JOBS"
     check_system_imports "$dir/databin.exe"
     check_system_imports "$dir/hold_open.exe"
+}
+
+# build_windows_libdeflate DIR: DIR/include/libdeflate.h and DIR/lib/libdeflate.a, a static
+# MinGW-w64 build of the libdeflate source package of the machine's Debian release, fetched into
+# DIR/source/. Both are kept: a later call with the library in place does nothing.
+build_windows_libdeflate() {
+    local dir="$1"
+    [ -f "$dir/lib/libdeflate.a" ] && [ -f "$dir/include/libdeflate.h" ] && return 0
+    mkdir -p "$dir/source"
+    local source_dir
+    source_dir=$(find "$dir/source" -mindepth 1 -maxdepth 1 -type d -name 'libdeflate-*' | sort -V | tail -n 1)
+    if [ -z "$source_dir" ]; then
+        echo "Fetching Debian's libdeflate source into $dir/source"
+        source_dir=$(fetch_debian_source libdeflate "$dir/source")
+    fi
+    # The library's own sources, compiled as its build compiles them; lib/<arch>/ holds the
+    # processor feature detection. Objects go to a fresh folder, the archive is made last, so an
+    # interrupted build is redone in full.
+    local objects="$dir/objects" file
+    rm -rf "$objects" "$dir/lib" "$dir/include"
+    mkdir -p "$objects"
+    for file in "$source_dir"/lib/*.c "$source_dir"/lib/*/*.c; do
+        local name="${file#"$source_dir/lib/"}"
+        x86_64-w64-mingw32-gcc-posix -O2 -fomit-frame-pointer -std=c99 -fvisibility=hidden -D_ANSI_SOURCE \
+            -I"$source_dir" -c "$file" -o "$objects/${name//\//_}.o"
+    done
+    mkdir -p "$dir/lib" "$dir/include"
+    x86_64-w64-mingw32-ar rcs "$dir/lib/libdeflate.a.part" "$objects"/*.o
+    rm -rf "$objects"
+    cp "$source_dir/libdeflate.h" "$dir/include/libdeflate.h"
+    mv "$dir/lib/libdeflate.a.part" "$dir/lib/libdeflate.a"
 }
 
 # check_system_imports EXE: fails when EXE imports a DLL that is not part of Windows.
