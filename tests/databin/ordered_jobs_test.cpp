@@ -1,0 +1,66 @@
+#include "databin/ordered_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+
+namespace databin {
+namespace {
+
+TEST(OrderedJobs, ResultsAreConsumedInOrderWhateverTheThreadCount) {
+    for (unsigned threads : {1u, 2u, 7u}) {
+        std::vector<std::uint32_t> consumed;
+        runOrderedJobs<std::uint64_t>(
+            500, {threads, 1000}, [](std::uint32_t) { return 10; },
+            [](unsigned, std::uint32_t job) {
+                if (job % 37 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // finish out of order
+                return std::uint64_t{job} * job;
+            },
+            [&](std::uint32_t job, std::uint64_t&& square) {
+                EXPECT_EQ(square, std::uint64_t{job} * job);
+                consumed.push_back(job);
+            });
+        ASSERT_EQ(consumed.size(), 500u) << threads;
+        for (std::uint32_t i = 0; i < consumed.size(); ++i) EXPECT_EQ(consumed[i], i) << threads;
+    }
+}
+
+// Jobs of random cost, some beyond the whole budget: what is in flight never exceeds the budget,
+// except for one job alone.
+TEST(OrderedJobs, BytesInFlightStayWithinTheBudget) {
+    constexpr std::uint64_t kBudget = 100;
+    std::vector<std::uint64_t> costs(300);
+    std::mt19937 rng(5);
+    for (std::uint64_t& c : costs) c = rng() % 10 == 0 ? 150 : rng() % 40;
+    std::atomic<std::uint64_t> inFlight{0};
+    std::atomic<std::uint64_t> peak{0};
+    std::atomic<bool> overBudget{false};
+    runOrderedJobs<std::uint32_t>(
+        static_cast<std::uint32_t>(costs.size()), {4, kBudget}, [&](std::uint32_t job) { return costs[job]; },
+        [&](unsigned worker, std::uint32_t job) {
+            EXPECT_LT(worker, 4u);
+            const std::uint64_t now = inFlight += costs[job];
+            if (now > kBudget && now != costs[job]) overBudget = true;
+            std::uint64_t seen = peak;
+            while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
+            std::this_thread::sleep_for(std::chrono::microseconds(50 * (job % 5)));
+            return job;
+        },
+        [&](std::uint32_t job, std::uint32_t&& result) {
+            EXPECT_EQ(result, job);
+            inFlight -= costs[job];
+        });
+    EXPECT_FALSE(overBudget);
+    EXPECT_GT(peak.load(), 40u);  // the workers did run side by side
+}
+
+TEST(OrderedJobs, NoJobsRunsNothing) {
+    runOrderedJobs<int>(
+        0, {3, 10}, [](std::uint32_t) { return 1; }, [](unsigned, std::uint32_t) -> int { ADD_FAILURE(); return 0; },
+        [](std::uint32_t, int&&) { ADD_FAILURE(); });
+}
+
+}  // namespace
+}  // namespace databin
