@@ -23,3 +23,24 @@ test_sanitized() {
         UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1" \
         ctest --test-dir "$1" --output-on-failure -j "$JOBS" -E "$SANITIZER_EXCLUDED_TESTS"
 }
+
+# The tool once more, built with ThreadSanitizer, for the end-to-end tests of the commands that
+# read and decode entries on several threads.
+THREAD_SANITIZER_BUILD_DIR="${DATABIN_TSAN_BUILD_DIR:-$BUILD_DIR-tsan}"
+THREAD_SANITIZER_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
+THREADED_TESTS='^(UnpackE2E|ExtractE2E|VerifyE2E|OrderedJobs)\.'
+
+# build_thread_sanitized DIR: configures and builds the tool and its tests with TSan in DIR.
+build_thread_sanitized() {
+    local dir="$1"
+    cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS="$THREAD_SANITIZER_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$THREAD_SANITIZER_FLAGS" >/dev/null
+    cmake --build "$dir" -j "$JOBS" --target databin databin_tests
+}
+
+# test_thread_sanitized DIR: runs the threaded commands' tests with four threads whatever the
+# machine has, so that workers and the in-order writer really interleave; a race fails the run.
+test_thread_sanitized() {
+    DATABIN_THREADS=4 TSAN_OPTIONS="halt_on_error=1:abort_on_error=1" \
+        ctest --test-dir "$1" --output-on-failure -j "$JOBS" -R "$THREADED_TESTS"
+}
