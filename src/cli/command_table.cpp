@@ -16,6 +16,8 @@ constexpr std::array kCommandTable{
                "unpack every entry of ARCHIVE into _outData/"},
     CommandRow{"ngpcImport", 4, importCommand, "NEWFILE ARCHIVE ENTRY",
                "make NEWFILE the content of entry number ENTRY of ARCHIVE, in place"},
+    CommandRow{"ngpcCompact", 1, compactCommand, "ARCHIVE",
+               "rewrite ARCHIVE without the bytes no entry uses, in one step"},
     CommandRow{"help", 1, helpCommand, "", "print this help"},
     CommandRow{"--help", 1, helpCommand, "", ""},
     CommandRow{"-h", 1, helpCommand, "", ""},

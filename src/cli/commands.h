@@ -15,5 +15,6 @@ int unpackCommand(const CommandArgs& args);
 int importCommand(const CommandArgs& args);
 int helpCommand(const CommandArgs& args);
 int versionCommand(const CommandArgs& args);
+int compactCommand(const CommandArgs& args);
 
 }  // namespace cli

@@ -71,4 +71,11 @@ private:
     std::intptr_t handle_ = kNoHandle;  // a file descriptor, or a Windows HANDLE
 };
 
+// Puts the file at `from` in the place of the file at `to`, in one step: at every instant `to`
+// names either the old file or the new one, also after a crash. Both must lie in one folder.
+// On POSIX the folder is flushed after the rename, so that the new name survives a crash. On
+// Windows the file at `to` must not be held open without delete sharing, not even by the caller.
+// Returns false, with both files left as they were, when the rename fails.
+bool replaceFile(const std::string& from, const std::string& to);
+
 }  // namespace platform

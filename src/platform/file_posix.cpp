@@ -2,6 +2,7 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +31,17 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
         fd = ::open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// Flushes the folder that holds `path`, so that a rename in it is on the disk.
+bool syncFolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    (void)::close(fd);
+    return synced;
 }
 
 }  // namespace
@@ -155,6 +167,14 @@ bool File::close() {
     handle_ = kNoHandle;
     // The descriptor is gone even when close reports EINTR; retrying could close another file.
     return ::close(fd) == 0;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The rename has happened and cannot be taken back; a folder that cannot be flushed only
+    // leaves it to the system's own write-back.
+    (void)syncFolderOf(to);
+    return true;
 }
 
 }  // namespace platform

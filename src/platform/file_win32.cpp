@@ -183,4 +183,9 @@ bool File::close() {
     return ::CloseHandle(handle) != 0;
 }
 
+// MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+bool replaceFile(const std::string& from, const std::string& to) {
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 }  // namespace platform
