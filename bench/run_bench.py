@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times `databin ngpcUnpack` against common zip extractors on the same deflate streams,
-`databin ngpcImport` against zlib compressors, and the Windows build's decoding under Wine against
-the Linux build's, and prints Markdown tables.
+`databin ngpcImport` against zlib compressors, `databin ngpcCompact` against copying the archive,
+and the Windows build's decoding under Wine against the Linux build's, and prints Markdown tables.
 
 Run through ./scripts/bench, which builds the tool and the benchmark programs first.
 Every command runs once per round, rounds interleaved (the order rotates each round), on a
@@ -11,6 +11,7 @@ import argparse
 import datetime
 import os
 import platform
+import random
 import shutil
 import statistics
 import subprocess
@@ -31,6 +32,9 @@ UNPACK_VS_FLOOR = {"large": 1.4}  # databin within this of cp -r + pure decode
 IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
 WINE_VS_LINUX = 1.15  # databin.exe under Wine within this of the Linux build's user CPU time
 WINE_CORPUS = "bulk"
+COMPACT_VS_CP = 1.5  # databin ngpcCompact within this of cp of the archive
+COMPACT_CORPUS = "large"
+COMPACT_IMPORTS = 200
 
 
 @dataclass
@@ -362,6 +366,90 @@ def bench_import(args, databin, work):
     print(f"- {verdict(f'databin import vs pigz -p 1: {ratio:.2f}x its time', ratio <= IMPORT_VS_PIGZ, f'<= {IMPORT_VS_PIGZ}x')}")
 
 
+# ---- compaction benchmark ---------------------------------------------------------------------
+
+def bloated_archive(args, databin):
+    """The compaction corpus's archive after COMPACT_IMPORTS appended imports; made once and kept."""
+    corpus = load_corpus(COMPACT_CORPUS, args.data_dir, args.build_dir)
+    folder = os.path.join(args.data_dir, "compact")
+    archive = os.path.join(folder, "bloated.databin")
+    stamp = os.path.join(folder, "complete")
+    if os.path.exists(stamp) and os.path.getmtime(stamp) >= os.path.getmtime(corpus.archive):
+        return corpus, archive
+    print(f"Importing {COMPACT_IMPORTS} entries into a copy of the {corpus.name} archive ...", file=sys.stderr)
+    fresh_dir(folder)
+    shutil.copyfile(corpus.archive, archive)
+    # Entries other than the one last in the file, so that every import appends.
+    last = max(range(len(corpus.entries)), key=lambda i: int(corpus.entries[i]["dataPos"]))
+    rng = random.Random(7)
+    chosen = rng.sample([i for i in range(len(corpus.entries)) if i != last], COMPACT_IMPORTS)
+    new_file = os.path.join(folder, "new.dat")
+    for n, entry in enumerate(chosen):
+        size = min(max(corpus.entries[entry]["size"], 1024), 4 * MIB)
+        piece = rng.randbytes(max(size // 8, 1))
+        with open(new_file, "wb") as out:
+            out.write((piece * 8 + bytes([n % 256]))[:size])
+        run = run_quiet([databin, "ngpcImport", new_file, archive, str(entry)], cwd=folder)
+        if "Success!!" not in run.stdout:
+            sys.exit(f"import {n} of entry {entry} failed: {run.stdout!r}")
+    shutil.rmtree(os.path.join(folder, "_outData"), ignore_errors=True)
+    os.remove(new_file)
+    open(stamp, "w").close()
+    return corpus, archive
+
+
+def bench_compact(args, databin, work):
+    corpus, bloated = bloated_archive(args, databin)
+    size = os.path.getsize(bloated)
+    # Verify once: the compacted archive unpacks to the very files the bloated one does.
+    check_dir = os.path.join(work, "check")
+    fresh_dir(check_dir)
+    shutil.copyfile(bloated, os.path.join(check_dir, "archive.databin"))
+    run_quiet([databin, "ngpcUnpack", "archive.databin"], cwd=check_dir)
+    os.rename(os.path.join(check_dir, "_outData"), os.path.join(check_dir, "before"))
+    run = run_quiet([databin, "ngpcCompact", "archive.databin"], cwd=check_dir)
+    if run.returncode != 0 or not run.stdout.startswith("Compacted "):
+        sys.exit(f"databin ngpcCompact failed ({run.returncode}): {run.stdout!r} {run.stderr!r}")
+    compacted = os.path.getsize(os.path.join(check_dir, "archive.databin"))
+    run_quiet([databin, "ngpcUnpack", "archive.databin"], cwd=check_dir)
+    difference = compare_trees(os.path.join(check_dir, "before"), os.path.join(check_dir, "_outData"))
+    if difference:
+        sys.exit(f"the compacted archive unpacks differently: {difference}")
+    shutil.rmtree(check_dir)
+    print(f"  verified: the compacted archive unpacks to the same {len(corpus.entries)} files", file=sys.stderr)
+
+    def copy_archive(run_dir):
+        shutil.copyfile(bloated, os.path.join(run_dir, "archive.databin"))
+
+    def compacted_size(run_dir):
+        got = os.path.getsize(os.path.join(run_dir, "archive.databin"))
+        return None if got == compacted else f"compacted to {got} bytes, expected {compacted}"
+
+    def copied(run_dir):
+        got = os.path.getsize(os.path.join(run_dir, "copy.databin"))
+        return None if got == size else f"copied {got} bytes of {size}"
+
+    commands = [
+        Command("databin ngpcCompact", [databin, "ngpcCompact", "archive.databin"], "tool", before=copy_archive,
+                check=compacted_size),
+        Command("floor: cp archive", ["cp", bloated, "copy.databin"], "floor", check=copied),
+        Command("floor: cp archive + sync", ["sh", "-c", 'cp "$0" copy.databin && sync copy.databin', bloated],
+                "floor", check=copied),
+    ]
+    commands += pure_decode_command(args.build_dir, corpus)
+    print(f"\n### Compaction, `{corpus.name}` corpus after {COMPACT_IMPORTS} imports\n")
+    print(f"Archive {size / 1e6:.1f} MB, {size - compacted} bytes reclaimed ({compacted / 1e6:.1f} MB left); "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcCompact"]
+    print_table(results, tool)
+    print()
+    for floor in ("floor: cp archive", "floor: cp archive + sync"):
+        ratio = tool.median("wall") / results[floor].median("wall")
+        text = f"databin ngpcCompact vs {floor[7:]}: {ratio:.2f}x its time"
+        print(f"- {verdict(text, ratio <= COMPACT_VS_CP, f'<= {COMPACT_VS_CP}x') if floor == 'floor: cp archive' else text}")
+
+
 # ---- Windows build under Wine -------------------------------------------------------------------
 
 def windows_path(path):
@@ -433,6 +521,8 @@ def main():
                         help="comma-separated: tiny, small, large (default small,large; empty for none)")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--no-import", action="store_true", help="skip the import benchmark")
+    parser.add_argument("--compact", action="store_true",
+                        help="time the compaction of the large archive after 200 imports")
     parser.add_argument("--verify-only", action="store_true",
                         help="only check databin's output against the zip's content, timing nothing")
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BINARY",
@@ -465,6 +555,8 @@ def main():
             bench_unpack(load_corpus(name, args.data_dir, args.build_dir), args, databin, work)
         if not args.no_import:
             bench_import(args, databin, work)
+        if args.compact:
+            bench_compact(args, databin, work)
         if args.wine_exe:
             bench_wine_decode(args, databin, work)
     finally:
