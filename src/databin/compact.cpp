@@ -151,12 +151,13 @@ CompactStatus rewrite(const std::string& archivePath, std::optional<platform::Fi
         return abandon(tempPath, temp);
     }
     StreamCheck check(dataBin, source, checkThreadCount());
-    const bool written = writeCompacted(source, *temp, dataBin, plan, check);
+    // The flush waits for the disk while the check's threads may still be decoding.
+    const bool written = writeCompacted(source, *temp, dataBin, plan, check) && temp->sync();
     if (const std::optional<Damage> damage = check.wait()) {
         (void)abandon(tempPath, temp);
         return refuseDamaged(archivePath, *damage);
     }
-    if (!written || !temp->sync() || !temp->close()) {
+    if (!written || !temp->close()) {
         std::printf("ERROR!! Can't write %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
         return abandon(tempPath, temp);
     }
