@@ -73,14 +73,12 @@ void DataBin::clear() {
     std::vector<DataBinEntry>().swap(entries);
 }
 
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass) {
-    std::optional<platform::File> archive = platform::File::openForRead(archivePath);
-    if (!archive) return false;
-    const std::optional<std::uint64_t> archiveSize = archive->size();
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive) {
+    const std::optional<std::uint64_t> archiveSize = archive.size();
     if (!archiveSize) return false;
     dataBin.archiveSize = *archiveSize;
     // A file shorter than the header leaves the missing fields zero, so it loads with no entries.
-    (void)archive->readAt(0, dataBin.headerBytes.data(), dataBin.headerBytes.size());
+    (void)archive.readAt(0, dataBin.headerBytes.data(), dataBin.headerBytes.size());
     dataBin.clear();
 
     const DataBinHeader header = dataBin.header();
@@ -91,9 +89,14 @@ bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass)
                     header.fileCount);
         return false;
     }
-    readRecordPositions(dataBin, *archive, header.fileCount, header.tableBase);
-    readRecords(dataBin, *archive);
+    readRecordPositions(dataBin, archive, header.fileCount, header.tableBase);
+    readRecords(dataBin, archive);
+    return true;
+}
 
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass) {
+    std::optional<platform::File> archive = platform::File::openForRead(archivePath);
+    if (!archive || !loadIndexFrom(dataBin, *archive)) return false;
     (void)makeDirs(kOutputDir);  // a failure shows up when a pass tries to write
     if (pass != nullptr && !pass(dataBin, *archive, kOutputDir)) {
         dataBin.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,14 @@ bool isDirectory(const std::string& path);
 bool createDirectory(const std::string& path);
 // True when a file name on this system can hold `byte` as it is. The zero byte and '/' never can.
 bool fileNameCanHold(char byte);
+// Removes the file at `path`; true on success.
+bool removeFile(const std::string& path);
+// Flushes the folder that holds `path` to the disk, so that a file created or removed there
+// stays created or removed after a power cut. True where the system keeps that by itself.
+bool syncFolderOf(const std::string& path);
+// The names of the regular files directly inside `dir` (no folders, not recursive), in no
+// particular order; nothing when `dir` cannot be read.
+std::optional<std::vector<std::string>> listFiles(const std::string& dir);
 
 // Identifies a file independently of the path that named it (device and inode, or volume and index).
 struct FileId {
@@ -26,6 +35,9 @@ struct FileId {
     std::uint64_t index = 0;
     bool operator==(const FileId&) const = default;
 };
+
+// The identity of the file at `path` now, or nothing when there is none.
+std::optional<FileId> fileIdOf(const std::string& path);
 
 class File {
 public:
@@ -36,8 +48,10 @@ public:
     // Opens a file for writing raw bytes from its start, creating it when missing. An existing
     // file is not cut: its old bytes stay until overwritten, and the caller sets the length.
     static std::optional<File> openForOverwrite(const std::string& path);
-    // Opens an existing file for writing without creating or truncating it, held exclusively:
-    // while it is open, no other opener of this kind (another import) may have it.
+    // Opens an existing file for reading and writing without creating or truncating it, held
+    // exclusively: while it is open, no other opener of this kind (another update) may have it.
+    // On Windows no other opener at all may, so whatever this process reads of the file while
+    // it holds it is read through this handle.
     static std::optional<File> openExistingExclusive(const std::string& path);
 
     File(File&& other) noexcept;
