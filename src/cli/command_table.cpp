@@ -16,6 +16,8 @@ constexpr std::array kCommandTable{
                "unpack every entry of ARCHIVE into _outData/"},
     CommandRow{"ngpcImport", 4, importCommand, "NEWFILE ARCHIVE ENTRY",
                "make NEWFILE the content of entry number ENTRY of ARCHIVE, in place"},
+    CommandRow{"ngpcImportDir", 1, importDirCommand, "DIR ARCHIVE",
+               "put the files of DIR, named as ngpcUnpack names them, back into ARCHIVE in one update"},
     CommandRow{"help", 1, helpCommand, "", "print this help"},
     CommandRow{"--help", 1, helpCommand, "", ""},
     CommandRow{"-h", 1, helpCommand, "", ""},
