@@ -407,10 +407,11 @@ def bench_import_dir(args, databin, work):
 
     def edits_in(run_dir):
         run_quiet([databin, "ngpcUnpack", "archive.databin"], cwd=run_dir)
+        by_number = {int(n[:len(n) - len(n.lstrip("0123456789"))]): n
+                     for n in os.listdir(os.path.join(run_dir, "_outData"))}
         for number in numbers:
-            names = [n for n in os.listdir(os.path.join(run_dir, "_outData")) if n.startswith(f"{number:04d}")]
             with open(os.path.join(files, f"{number:04d}.dat"), "rb") as a, \
-                    open(os.path.join(run_dir, "_outData", sorted(names)[0]), "rb") as b:
+                    open(os.path.join(run_dir, "_outData", by_number[number]), "rb") as b:
                 if a.read() != b.read():
                     return f"entry {number} does not unpack to its edited file"
         return None

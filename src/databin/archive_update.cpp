@@ -8,23 +8,14 @@
 #include "databin/journal.h"
 
 namespace databin {
-namespace {
-
-// Whether the path still names the file behind `archive`: a command that replaces the archive
-// with a new file under its name may have done so while this one waited for nothing.
-bool pathNamesFile(const std::string& archivePath, const platform::File& archive) {
-    const std::optional<platform::FileId> held = archive.id();
-    const std::optional<platform::FileId> named = platform::fileIdOf(archivePath);
-    return held && named && *held == *named;
-}
-
-}  // namespace
 
 std::optional<platform::File> lockArchive(const std::string& archivePath) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::optional<platform::File> archive = platform::File::openExistingExclusive(archivePath);
         if (!archive) return std::nullopt;
-        if (pathNamesFile(archivePath, *archive)) return archive;
+        // A command that replaces the archive by renaming a new file over its name may have
+        // done so between the open and the lock.
+        if (archive->isAt(archivePath)) return archive;
     }
     return std::nullopt;
 }

@@ -62,6 +62,9 @@ public:
 
     std::optional<std::uint64_t> size() const;
     std::optional<FileId> id() const;
+    // True when `path` names this very file now, not another one put in its place since it was
+    // opened, and not nothing.
+    bool isAt(const std::string& path) const;
 
     // Reads up to `length` bytes at `pos` into `dst`; returns how many were read, which is
     // fewer only at the end of the file or on a read error.

@@ -122,6 +122,12 @@ std::optional<FileId> File::id() const {
     return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+bool File::isAt(const std::string& path) const {
+    const std::optional<FileId> held = id();
+    const std::optional<FileId> named = fileIdOf(path);
+    return held && named && *held == *named;
+}
+
 std::size_t File::readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t length) const {
     std::size_t done = 0;
     while (done < length) {

@@ -151,6 +151,14 @@ std::optional<FileId> File::id() const {
     return FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
+// A file held without sharing cannot be renamed, replaced or removed while it is held, so a
+// path it was opened by names it for as long as that lasts. Other handles are checked by identity.
+bool File::isAt(const std::string& path) const {
+    const std::optional<FileId> held = id();
+    const std::optional<FileId> named = fileIdOf(path);
+    return !named || (held && *held == *named);
+}
+
 // Positioned reads through OVERLAPPED offsets; on this synchronous handle each call completes
 // before it returns.
 std::size_t File::readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t length) const {

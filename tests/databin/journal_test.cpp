@@ -104,6 +104,19 @@ TEST(Journal, AJournalBesideAnArchiveThatCannotBeLockedIsRefused) {
     EXPECT_TRUE(fs::exists("archive.bin-journal"));
 }
 
+// An update must not go on with a file that a replacement renamed away from the archive's name.
+TEST(Journal, AHeldFileKnowsWhenItsPathNamesAnotherFile) {
+    test_support::ScratchDir dir;
+    archive_builder::writeFile("archive.bin", Bytes(100, 1));
+    archive_builder::writeFile("new.bin", Bytes(100, 2));
+    const std::optional<platform::File> held = lockArchive("archive.bin");
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->isAt("archive.bin"));
+    fs::rename("new.bin", "archive.bin");
+    EXPECT_FALSE(held->isAt("archive.bin"));
+    EXPECT_TRUE(lockArchive("archive.bin"));  // the new file is not held by anyone
+}
+
 TEST(ImportDirNames, TheUnpacksNamesGiveTheirEntryNumber) {
     struct Case {
         const char* name;
