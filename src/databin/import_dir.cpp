@@ -143,6 +143,7 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
                                                    const std::string& archivePath, DataBin& dataBin,
                                                    unsigned threadCount) {
     std::vector<EntryChange> changes;
+    changes.reserve(changed.size());
     for (const NamedFile& file : changed) {
         changes.push_back({static_cast<std::uint32_t>(file.entryNumber), std::max(file.size, kEmptyStreamSize)});
     }
