@@ -30,6 +30,9 @@ PURE_DECODE = "floor: libdeflate pure decode"
 UNPACK_VS_PEERS = {"small": 1.4, "large": 1.6}  # databin at least this much faster than the fastest peer
 UNPACK_VS_FLOOR = {"large": 1.4}  # databin within this of cp -r + pure decode
 IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
+IMPORT_DIR_VS_IMPORTS = 2.5  # one ngpcImportDir at least this much faster than one ngpcImport per file
+IMPORT_DIR_FILES = 200
+IMPORT_DIR_FILE_SIZE = 256 * 1024
 WINE_VS_LINUX = 1.15  # databin.exe under Wine within this of the Linux build's user CPU time
 WINE_CORPUS = "bulk"
 COMPACT_VS_CP = 1.5  # databin ngpcCompact within this of cp of the archive
@@ -448,6 +451,83 @@ def bench_compact(args, databin, work):
         ratio = tool.median("wall") / results[floor].median("wall")
         text = f"databin ngpcCompact vs {floor[7:]}: {ratio:.2f}x its time"
         print(f"- {verdict(text, ratio <= COMPACT_VS_CP, f'<= {COMPACT_VS_CP}x') if floor == 'floor: cp archive' else text}")
+# ---- folder import benchmark -------------------------------------------------------------------
+
+def game_like_bytes(rng, length):
+    """Compressible bytes: runs of a few hundred words, numbers and noise, as game data mixes them."""
+    words = [rng.randbytes(rng.randint(2, 12)) for _ in range(300)]
+    parts, total = [], 0
+    while total < length:
+        part = rng.randbytes(rng.randint(1, 24)) if rng.random() < 0.15 else rng.choice(words)
+        parts.append(part)
+        total += len(part)
+    return b"".join(parts)[:length]
+
+
+def bench_import_dir(args, databin, work):
+    """One ngpcImportDir of 200 changed 256 KiB files against 200 ngpcImport runs, on the large corpus."""
+    import random
+    corpus = load_corpus("large", args.data_dir, args.build_dir)
+    edits = os.path.join(args.data_dir, "import-dir-edits")
+    step = len(corpus.entries) // IMPORT_DIR_FILES
+    numbers = [i * step for i in range(IMPORT_DIR_FILES)]
+    if not os.path.exists(os.path.join(edits, "complete")):
+        fresh_dir(edits)
+        rng = random.Random(2024)
+        for number in numbers:
+            with open(os.path.join(edits, f"{number:04d}.dat"), "wb") as out:
+                out.write(game_like_bytes(rng, IMPORT_DIR_FILE_SIZE))
+        with open(os.path.join(edits, "imports.sh"), "w") as script:
+            script.write("set -e\n")
+            for number in numbers:
+                script.write(f'"$1" ngpcImport "{edits}/{number:04d}.dat" archive.databin {number} > /dev/null\n')
+        open(os.path.join(edits, "complete"), "w").close()
+    files = os.path.join(edits, "files")  # the .dat files only, as the folder import takes every file
+    if not os.path.isdir(files):
+        os.makedirs(files)
+        for number in numbers:
+            os.link(os.path.join(edits, f"{number:04d}.dat"), os.path.join(files, f"{number:04d}.dat"))
+
+    def copy_archive(run_dir):
+        shutil.copyfile(corpus.archive, os.path.join(run_dir, "archive.databin"))
+
+    def edits_in(run_dir):
+        run_quiet([databin, "ngpcUnpack", "archive.databin"], cwd=run_dir)
+        by_number = {int(n[:len(n) - len(n.lstrip("0123456789"))]): n
+                     for n in os.listdir(os.path.join(run_dir, "_outData"))}
+        for number in numbers:
+            with open(os.path.join(files, f"{number:04d}.dat"), "rb") as a, \
+                    open(os.path.join(run_dir, "_outData", by_number[number]), "rb") as b:
+                if a.read() != b.read():
+                    return f"entry {number} does not unpack to its edited file"
+        return None
+
+    print(f"\n### Folder import of {IMPORT_DIR_FILES} changed files of {IMPORT_DIR_FILE_SIZE // 1024} KiB, "
+          f"`{corpus.name}` corpus\n")
+    check_dir = os.path.join(work, "check")
+    for argv in ([databin, "ngpcImportDir", files, "archive.databin"], ["bash", os.path.join(edits, "imports.sh"), databin]):
+        fresh_dir(check_dir)
+        copy_archive(check_dir)
+        run = run_quiet(argv, cwd=check_dir)
+        error = f"exit {run.returncode}: {run.stdout[-300:]}" if run.returncode != 0 else edits_in(check_dir)
+        if error:
+            sys.exit(f"{argv[1]}: {error}")
+    shutil.rmtree(check_dir)
+    print(f"Archive {os.path.getsize(corpus.archive) / 1e6:.1f} MB of {len(corpus.entries)} entries; every "
+          f"{step}th entry replaced by game-like data; DATABIN_THREADS unset ({os.cpu_count()} cores); "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    commands = [
+        Command("databin ngpcImportDir", [databin, "ngpcImportDir", files, "archive.databin"], "tool",
+                before=copy_archive),
+        Command(f"{IMPORT_DIR_FILES} x databin ngpcImport", ["bash", os.path.join(edits, "imports.sh"), databin],
+                "peer", before=copy_archive),
+    ]
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcImportDir"]
+    print_table(results, tool)
+    speedup = results[commands[1].name].median("wall") / tool.median("wall")
+    print()
+    print(f"- {verdict(f'ngpcImportDir vs {IMPORT_DIR_FILES} ngpcImport runs: {speedup:.2f}x faster', speedup >= IMPORT_DIR_VS_IMPORTS, f'>= {IMPORT_DIR_VS_IMPORTS}x')}")
 
 
 # ---- Windows build under Wine -------------------------------------------------------------------
@@ -523,6 +603,8 @@ def main():
     parser.add_argument("--no-import", action="store_true", help="skip the import benchmark")
     parser.add_argument("--compact", action="store_true",
                         help="time the compaction of the large archive after 200 imports")
+    parser.add_argument("--import-dir", action="store_true",
+                        help="also time ngpcImportDir against one ngpcImport per file (large corpus)")
     parser.add_argument("--verify-only", action="store_true",
                         help="only check databin's output against the zip's content, timing nothing")
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BINARY",
@@ -557,6 +639,8 @@ def main():
             bench_import(args, databin, work)
         if args.compact:
             bench_compact(args, databin, work)
+        if args.import_dir:
+            bench_import_dir(args, databin, work)
         if args.wine_exe:
             bench_wine_decode(args, databin, work)
     finally:

@@ -18,6 +18,8 @@ constexpr std::array kCommandTable{
                "make NEWFILE the content of entry number ENTRY of ARCHIVE, in place"},
     CommandRow{"ngpcCompact", 1, compactCommand, "ARCHIVE",
                "rewrite ARCHIVE without the bytes no entry uses, in one step"},
+    CommandRow{"ngpcImportDir", 1, importDirCommand, "DIR ARCHIVE",
+               "put the files of DIR, named as ngpcUnpack names them, back into ARCHIVE in one update"},
     CommandRow{"help", 1, helpCommand, "", "print this help"},
     CommandRow{"--help", 1, helpCommand, "", ""},
     CommandRow{"-h", 1, helpCommand, "", ""},

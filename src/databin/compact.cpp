@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "databin/archive_update.h"
 #include "databin/byte_buffer.h"
 #include "databin/byte_order.h"
 #include "databin/compact_check.h"
@@ -99,23 +100,6 @@ bool writeCompacted(const platform::File& from, platform::File& to, const DataBi
     return to.setLength(plan.newSize);  // zeros after the last extent, up to the file's alignment
 }
 
-// A handle that reads the archive: the locked one when it was opened for reading too, else a
-// second one (which a system with share modes refuses while the lock is held). `reader` keeps
-// the second one open. Nothing when neither reads the header.
-const platform::File* readableArchive(const platform::File& lock, const std::string& archivePath,
-                                      std::optional<platform::File>& reader) {
-    const auto readsHeader = [](const platform::File& file) {
-        const std::optional<std::uint64_t> size = file.size();
-        if (!size) return false;
-        HeaderBytes header{};
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(*size, header.size()));
-        return file.readAt(0, header.data(), wanted) == wanted;
-    };
-    if (readsHeader(lock)) return &lock;
-    reader = platform::File::openForRead(archivePath);
-    return reader && readsHeader(*reader) ? &*reader : nullptr;
-}
-
 // Decoding is the check's cost; two threads share it while this one copies.
 unsigned checkThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
 
@@ -132,19 +116,18 @@ CompactStatus reportCompacted(const std::string& archivePath, std::uint64_t oldS
 }
 
 // Removes the new file after a failure; the archive itself has not been touched.
-// (std::remove: the file layer has no call of its own for it.)
 CompactStatus abandon(const std::string& tempPath, std::optional<platform::File>& temp) {
     if (temp) (void)temp->close();
-    (void)std::remove(tempPath.c_str());
+    (void)platform::removeFile(tempPath);
     return CompactStatus::WriteFailed;
 }
 
 // Writes, flushes and puts in place the compacted archive, or removes what it wrote.
-CompactStatus rewrite(const std::string& archivePath, std::optional<platform::File>& lock,
-                      std::optional<platform::File>& reader, const platform::File& source, const DataBin& dataBin,
+CompactStatus rewrite(const std::string& archivePath, platform::File& lock, const DataBin& dataBin,
                       const CompactPlan& plan, ReplaceFile replace) {
+    const platform::File& source = lock;
     const std::string tempPath = compactTempPath(archivePath);
-    (void)std::remove(tempPath.c_str());  // left by a compaction that was cut short
+    (void)platform::removeFile(tempPath);  // left by a compaction that was cut short
     std::optional<platform::File> temp = platform::File::createNew(tempPath);
     if (!temp) {
         std::printf("ERROR!! Can't create %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
@@ -161,11 +144,15 @@ CompactStatus rewrite(const std::string& archivePath, std::optional<platform::Fi
         std::printf("ERROR!! Can't write %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
         return abandon(tempPath, temp);
     }
-    // Windows does not replace a file that a handle without delete sharing holds, even the
-    // caller's own; so both handles go first, there and everywhere.
-    reader.reset();
-    (void)lock->close();
-    if (!replace(tempPath, archivePath)) {
+    // The lock is held through the rename where the system allows it, so that no import can
+    // change the old file in between; an import that opened it waits for the lock and then
+    // finds the path naming the new file. Windows refuses to replace a file any handle holds,
+    // the caller's own included: there an import that opens the old file in between makes the
+    // rename fail, and the compaction is given up.
+    if (platform::replaceNeedsTargetClosed()) (void)lock.close();
+    const bool replaced = replace(tempPath, archivePath);
+    (void)lock.close();
+    if (!replaced) {
         std::printf("ERROR!! Can't put %s in the place of %s; %s is left as it was.\n", tempPath.c_str(),
                     archivePath.c_str(), archivePath.c_str());
         return abandon(tempPath, temp);
@@ -180,7 +167,7 @@ std::string compactTempPath(const std::string& archivePath) { return archivePath
 CompactStatus compactArchive(const std::string& archivePath) { return compactArchive(archivePath, platform::replaceFile); }
 
 CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace) {
-    std::optional<platform::File> lock = platform::File::openExistingExclusive(archivePath);
+    std::optional<platform::File> lock = lockArchive(archivePath);
     if (!lock) {
         if (!platform::pathExists(archivePath)) {
             std::printf("ERROR!! Can't open databin file %s\n", archivePath.c_str());
@@ -189,24 +176,19 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
         std::printf("ERROR!! Open databin file %s for writing failed.\n", archivePath.c_str());
         return CompactStatus::WriteFailed;
     }
-    // (journal rollback goes here)
-    std::optional<platform::File> reader;
-    const platform::File* source = readableArchive(*lock, archivePath, reader);
-    if (source == nullptr) {
-        std::printf("ERROR!! Can't read databin file %s\n", archivePath.c_str());
-        return CompactStatus::Refused;
-    }
+    if (!settleUnfinishedUpdateLocked(archivePath, *lock)) return CompactStatus::Refused;
+    const platform::File& source = *lock;
     DataBin dataBin;
-    if (!readIndex(dataBin, *source)) return CompactStatus::Refused;  // readIndex has said why
+    if (!loadIndexFrom(dataBin, source)) return CompactStatus::Refused;  // loadIndexFrom has said why
     if (const std::optional<Damage> damage = findDamagedBounds(dataBin)) return refuseDamaged(archivePath, *damage);
     const CompactPlan plan = planCompaction(dataBin);
     if (plan.changesNothing(dataBin.archiveSize)) {
-        if (const std::optional<Damage> damage = StreamCheck(dataBin, *source, checkThreadCount()).wait()) {
+        if (const std::optional<Damage> damage = StreamCheck(dataBin, source, checkThreadCount()).wait()) {
             return refuseDamaged(archivePath, *damage);
         }
         return reportCompacted(archivePath, dataBin.archiveSize, dataBin.archiveSize);
     }
-    return rewrite(archivePath, lock, reader, *source, dataBin, plan, replace);
+    return rewrite(archivePath, *lock, dataBin, plan, replace);
 }
 
 }  // namespace databin

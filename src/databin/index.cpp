@@ -73,7 +73,7 @@ void DataBin::clear() {
     std::vector<DataBinEntry>().swap(entries);
 }
 
-bool readIndex(DataBin& dataBin, const platform::File& archive) {
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive) {
     const std::optional<std::uint64_t> archiveSize = archive.size();
     if (!archiveSize) return false;
     dataBin.archiveSize = *archiveSize;
@@ -96,7 +96,7 @@ bool readIndex(DataBin& dataBin, const platform::File& archive) {
 
 bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass) {
     std::optional<platform::File> archive = platform::File::openForRead(archivePath);
-    if (!archive || !readIndex(dataBin, *archive)) return false;
+    if (!archive || !loadIndexFrom(dataBin, *archive)) return false;
     (void)makeDirs(kOutputDir);  // a failure shows up when a pass tries to write
     if (pass != nullptr && !pass(dataBin, *archive, kOutputDir)) {
         dataBin.clear();

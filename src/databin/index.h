@@ -34,9 +34,10 @@ using IndexPass = bool (*)(DataBin& dataBin, const platform::File& archive, cons
 // zeros for its missing bytes and is reported with an error line.
 bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass = nullptr);
 
-// Fills `dataBin` from the open `archive` as loadIndex does, without the output directory and
-// without a pass: false, with loadIndex's error line, when the offset table runs past the end.
-bool readIndex(DataBin& dataBin, const platform::File& archive);
+// Fills `dataBin` from the already open `archive`, as loadIndex does, without creating the
+// output directory or running a pass. Returns false, silently, when the archive's length cannot
+// be had; prints an error line and returns false when its offset table runs past its end.
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive);
 
 // Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
 // slash and backslash. True when something exists at `path` afterwards.
