@@ -33,10 +33,10 @@ WalkProgress plan(const DataBin& dataBin, const EntrySelection& selection) {
 }  // namespace
 
 void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
-                 ContentDepth depth, EntrySink& sink, const ProgressReport& progress) {
+                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress) {
     EntryReader reader(dataBin, archive);
     OutputNamer namer("");
-    WalkProgress done = progress ? plan(dataBin, selection) : WalkProgress{};
+    WalkProgress done = progress != nullptr ? plan(dataBin, selection) : WalkProgress{};
     const DataBinHeader header = dataBin.header();
     const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
     for (std::uint32_t i = 0; i < entryCount; ++i) {
@@ -60,10 +60,10 @@ void walkEntries(const DataBin& dataBin, const platform::File& archive, const En
             sink.commit(WalkedEntry{i, dataBin.entries[i], name, read.content, recordProblem(dataBin, i), read.problem});
             done.contentBytes += read.content.size();
         }
-        if (progress) {
+        if (progress != nullptr) {
             ++done.entriesDone;
             done.storedDone += storedInFile(dataBin, header, dataBin.entries[i]);
-            progress(done);
+            progress->update(done);
         }
     }
 }

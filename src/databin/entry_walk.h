@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,13 +46,20 @@ struct WalkProgress {
     std::uint64_t storedTotal = 0;  // stored bytes of all planned entries (those in the file)
     std::uint64_t contentBytes = 0; // content bytes handed to the sink
 };
-using ProgressReport = std::function<void(const WalkProgress&)>;
+// Shows a walk's progress (on a terminal, say) while the sink may print lines of its own.
+class ProgressObserver {
+public:
+    virtual ~ProgressObserver() = default;
+    virtual void update(const WalkProgress& progress) = 0;
+    // Takes what update() showed away, before a sink prints a line or the command ends.
+    virtual void clear() = 0;
+};
 
 // Walks the entries of `dataBin` (read from the open `archive`) that `selection` picks and
 // commits each to `sink`. An entry that is not selected is not read, except for the first
 // kNamingPrefixSize bytes of its content where its name or its successor's name needs them.
-// `progress`, when given, is called after every planned entry.
+// `progress`, when given, is updated after every planned entry.
 void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
-                 ContentDepth depth, EntrySink& sink, const ProgressReport& progress = {});
+                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress = nullptr);
 
 }  // namespace databin
