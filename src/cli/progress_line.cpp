@@ -39,13 +39,13 @@ void ProgressLine::update(const databin::WalkProgress& progress) {
     lastDrawn_ = now;
     const std::string line = text(progress, std::chrono::duration<double>(now - start_).count());
     std::fflush(stdout);  // lines printed before stay above the progress line
-    clear();
+    erase();
     std::fprintf(stderr, "%s\r", line.c_str());
     std::fflush(stderr);
     drawnWidth_ = line.size();
 }
 
-void ProgressLine::clear() {
+void ProgressLine::erase() {
     if (drawnWidth_ == 0) return;
     std::fprintf(stderr, "%s\r", std::string(drawnWidth_, ' ').c_str());
     std::fflush(stderr);

@@ -10,21 +10,23 @@
 
 namespace cli {
 
-class ProgressLine : public databin::ProgressObserver {
+class ProgressLine final : public databin::ProgressObserver {
 public:
     // Draws nothing unless standard error is a terminal.
     ProgressLine();
-    ~ProgressLine() override { clear(); }
+    ~ProgressLine() override { erase(); }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void update(const databin::WalkProgress& progress) override;
-    void clear() override;
+    void clear() override { erase(); }
 
     // The line for `progress` after `seconds`, e.g. " 1200/20000 entries, 95.1 MB, 310.2 MB/s, 0:05 left".
     static std::string text(const databin::WalkProgress& progress, double seconds);
 
 private:
+    void erase();
+
     using Clock = std::chrono::steady_clock;
     bool enabled_;
     Clock::time_point start_;
