@@ -38,6 +38,8 @@ WINE_CORPUS = "bulk"
 COMPACT_VS_CP = 1.5  # databin ngpcCompact within this of cp of the archive
 COMPACT_CORPUS = "large"
 COMPACT_IMPORTS = 200
+# The reading commands against the unpack's wall time on one corpus: at most this share of it.
+READ_SIDE_VS_UNPACK = {"ngpcList": 1 / 20, "ngpcVerify": 0.7, "ngpcExtract of one entry": 1 / 50}
 
 
 @dataclass
@@ -584,6 +586,53 @@ def bench_wine_decode(args, databin, work):
     print(f"- {verdict(f'{main_exe.command.name} vs the Linux build: {ratio:.2f}x its user CPU time', ratio <= WINE_VS_LINUX, f'<= {WINE_VS_LINUX}x')}")
 
 
+# ---- reading commands ---------------------------------------------------------------------------
+
+def bench_read_side(corpus, args, databin, work):
+    """ngpcList, ngpcVerify and ngpcExtract of one entry against ngpcUnpack, in one run of rounds."""
+    print(f"\n### Reading commands, `{corpus.name}` corpus\n")
+    middle = len(corpus.entries) // 2
+    print(f"{len(corpus.entries)} entries, {sum(e['size'] for e in corpus.entries) / 1e6:.1f} MB decoded; the "
+          f"extract picks entry {middle} ({corpus.entries[middle]['size']} bytes); {args.rounds} rounds, load "
+          f"average at start {os.getloadavg()[0]:.1f}.\n")
+    expected_lines = len(corpus.entries) + 2
+
+    def listed(run_dir):
+        with open(os.path.join(run_dir, "list.txt")) as listing:
+            count = sum(1 for _ in listing)
+        return None if count == expected_lines else f"listed {count} lines; expected {expected_lines}"
+
+    def verified(run_dir):
+        text = open(os.path.join(run_dir, "verify.txt")).read()
+        return None if text.startswith(f"Checked {len(corpus.entries)} entries: 0 damaged") else f"reported {text[:200]!r}"
+
+    def extracted(run_dir):
+        got = tree_summary(os.path.join(run_dir, "out"))
+        return None if got == (1, corpus.entries[middle]["size"]) else f"extracted {got}"
+
+    def unpacked(run_dir):
+        got = tree_summary(os.path.join(run_dir, "_outData"))
+        return None if got[0] == len(corpus.entries) else f"wrote {got[0]} files"
+
+    commands = [
+        Command("databin ngpcUnpack", [databin, "ngpcUnpack", corpus.archive], "tool", check=unpacked),
+        Command("databin ngpcList", [databin, "ngpcList", corpus.archive], "variant", stdout_to="list.txt",
+                check=listed),
+        Command("databin ngpcVerify", [databin, "ngpcVerify", corpus.archive], "variant", stdout_to="verify.txt",
+                check=verified),
+        Command("databin ngpcExtract of one entry", [databin, "ngpcExtract", corpus.archive, "out", str(middle)],
+                "variant", check=extracted),
+    ]
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcUnpack"]
+    print_table(results, tool)
+    print()
+    unpack_wall = tool.median("wall")
+    for name, bound in READ_SIDE_VS_UNPACK.items():
+        ratio = results[f"databin {name}"].median("wall") / unpack_wall
+        print(f"- {verdict(f'{name}: {ratio:.3f} of the unpack (1/{1 / ratio:.0f})', ratio <= bound, f'<= {bound:.3f}')}")
+
+
 # ---- main --------------------------------------------------------------------------------------
 
 def machine_description():
@@ -613,6 +662,8 @@ def main():
                         help="a Windows build to time under Wine against the tool on the bulk corpus; the "
                              "first one is held to the target (give it again for another build beside it)")
     parser.add_argument("--wine", default="wine", help="the Wine loader (default wine)")
+    parser.add_argument("--read-side", default="", metavar="CORPUS",
+                        help="time ngpcList, ngpcVerify and ngpcExtract of one entry against the unpack on CORPUS")
     args = parser.parse_args()
     args.build_dir = os.path.abspath(args.build_dir)
     args.data_dir = os.path.abspath(args.data_dir or os.path.join(args.build_dir, "bench-data"))
@@ -641,6 +692,8 @@ def main():
             bench_compact(args, databin, work)
         if args.import_dir:
             bench_import_dir(args, databin, work)
+        if args.read_side:
+            bench_read_side(load_corpus(args.read_side, args.data_dir, args.build_dir), args, databin, work)
         if args.wine_exe:
             bench_wine_decode(args, databin, work)
     finally:

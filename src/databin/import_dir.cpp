@@ -97,7 +97,7 @@ Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& 
         result.failure = CompressFailure::CantRead;
         return result;
     }
-    const ByteView content = reader.read(static_cast<std::uint32_t>(file.entryNumber));
+    const ByteView content = reader.read(static_cast<std::uint32_t>(file.entryNumber)).content;
     result.changed = !std::equal(content.begin(), content.end(), bytes.begin(), bytes.end());
     return result;
 }

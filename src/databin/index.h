@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "databin/entry_problem.h"
 #include "databin/layout.h"
 #include "platform/file.h"
 
@@ -34,9 +36,17 @@ using IndexPass = bool (*)(DataBin& dataBin, const platform::File& archive, cons
 // zeros for its missing bytes and is reported with an error line.
 bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass = nullptr);
 
-// Fills `dataBin` from the already open `archive`, as loadIndex does, without creating the
-// output directory or running a pass. Returns false, silently, when the archive's length cannot
-// be had; prints an error line and returns false when its offset table runs past its end.
+// Fills `dataBin` from the open `archive`: its size, header, offset table and records. Prints
+// an error line and returns false when the offset table runs past the end of the file. Records
+// that lie past the end of the file keep zeros for their missing bytes and are not reported
+// here: see recordProblem().
+bool readIndex(DataBin& dataBin, const platform::File& archive);
+
+// The problem of entry `entryNumber`'s record, when it runs past the end of the file.
+std::optional<EntryProblem> recordProblem(const DataBin& dataBin, std::uint32_t entryNumber);
+
+// readIndex, then one error line for each record that runs past the end of the file, as
+// loadIndex prints them: for the commands that write the archive, which read it once locked.
 bool loadIndexFrom(DataBin& dataBin, const platform::File& archive);
 
 // Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
