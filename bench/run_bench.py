@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times `databin ngpcUnpack` against common zip extractors on the same deflate streams,
-`databin ngpcImport` against zlib compressors, and the Windows build's decoding under Wine against
-the Linux build's, and prints Markdown tables.
+`databin ngpcImport` against zlib compressors, `databin ngpcCompact` against copying the archive,
+and the Windows build's decoding under Wine against the Linux build's, and prints Markdown tables.
 
 Run through ./scripts/bench, which builds the tool and the benchmark programs first.
 Every command runs once per round, rounds interleaved (the order rotates each round), on a
@@ -11,6 +11,7 @@ import argparse
 import datetime
 import os
 import platform
+import random
 import shutil
 import statistics
 import subprocess
@@ -29,8 +30,16 @@ PURE_DECODE = "floor: libdeflate pure decode"
 UNPACK_VS_PEERS = {"small": 1.4, "large": 1.6}  # databin at least this much faster than the fastest peer
 UNPACK_VS_FLOOR = {"large": 1.4}  # databin within this of cp -r + pure decode
 IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
+IMPORT_DIR_VS_IMPORTS = 2.5  # one ngpcImportDir at least this much faster than one ngpcImport per file
+IMPORT_DIR_FILES = 200
+IMPORT_DIR_FILE_SIZE = 256 * 1024
 WINE_VS_LINUX = 1.15  # databin.exe under Wine within this of the Linux build's user CPU time
 WINE_CORPUS = "bulk"
+COMPACT_VS_CP = 1.5  # databin ngpcCompact within this of cp of the archive
+COMPACT_CORPUS = "large"
+COMPACT_IMPORTS = 200
+# The reading commands against the unpack's wall time on one corpus: at most this share of it.
+READ_SIDE_VS_UNPACK = {"ngpcList": 1 / 20, "ngpcVerify": 0.7, "ngpcExtract of one entry": 1 / 50}
 
 
 @dataclass
@@ -362,6 +371,167 @@ def bench_import(args, databin, work):
     print(f"- {verdict(f'databin import vs pigz -p 1: {ratio:.2f}x its time', ratio <= IMPORT_VS_PIGZ, f'<= {IMPORT_VS_PIGZ}x')}")
 
 
+# ---- compaction benchmark ---------------------------------------------------------------------
+
+def bloated_archive(args, databin):
+    """The compaction corpus's archive after COMPACT_IMPORTS appended imports; made once and kept."""
+    corpus = load_corpus(COMPACT_CORPUS, args.data_dir, args.build_dir)
+    folder = os.path.join(args.data_dir, "compact")
+    archive = os.path.join(folder, "bloated.databin")
+    stamp = os.path.join(folder, "complete")
+    if os.path.exists(stamp) and os.path.getmtime(stamp) >= os.path.getmtime(corpus.archive):
+        return corpus, archive
+    print(f"Importing {COMPACT_IMPORTS} entries into a copy of the {corpus.name} archive ...", file=sys.stderr)
+    fresh_dir(folder)
+    shutil.copyfile(corpus.archive, archive)
+    # Entries other than the one last in the file, so that every import appends.
+    last = max(range(len(corpus.entries)), key=lambda i: int(corpus.entries[i]["dataPos"]))
+    rng = random.Random(7)
+    chosen = rng.sample([i for i in range(len(corpus.entries)) if i != last], COMPACT_IMPORTS)
+    new_file = os.path.join(folder, "new.dat")
+    for n, entry in enumerate(chosen):
+        size = min(max(corpus.entries[entry]["size"], 1024), 4 * MIB)
+        piece = rng.randbytes(max(size // 8, 1))
+        with open(new_file, "wb") as out:
+            out.write((piece * 8 + bytes([n % 256]))[:size])
+        run = run_quiet([databin, "ngpcImport", new_file, archive, str(entry)], cwd=folder)
+        if "Success!!" not in run.stdout:
+            sys.exit(f"import {n} of entry {entry} failed: {run.stdout!r}")
+    shutil.rmtree(os.path.join(folder, "_outData"), ignore_errors=True)
+    os.remove(new_file)
+    open(stamp, "w").close()
+    return corpus, archive
+
+
+def bench_compact(args, databin, work):
+    corpus, bloated = bloated_archive(args, databin)
+    size = os.path.getsize(bloated)
+    # Verify once: the compacted archive unpacks to the very files the bloated one does.
+    check_dir = os.path.join(work, "check")
+    fresh_dir(check_dir)
+    shutil.copyfile(bloated, os.path.join(check_dir, "archive.databin"))
+    run_quiet([databin, "ngpcUnpack", "archive.databin"], cwd=check_dir)
+    os.rename(os.path.join(check_dir, "_outData"), os.path.join(check_dir, "before"))
+    run = run_quiet([databin, "ngpcCompact", "archive.databin"], cwd=check_dir)
+    if run.returncode != 0 or not run.stdout.startswith("Compacted "):
+        sys.exit(f"databin ngpcCompact failed ({run.returncode}): {run.stdout!r} {run.stderr!r}")
+    compacted = os.path.getsize(os.path.join(check_dir, "archive.databin"))
+    run_quiet([databin, "ngpcUnpack", "archive.databin"], cwd=check_dir)
+    difference = compare_trees(os.path.join(check_dir, "before"), os.path.join(check_dir, "_outData"))
+    if difference:
+        sys.exit(f"the compacted archive unpacks differently: {difference}")
+    shutil.rmtree(check_dir)
+    print(f"  verified: the compacted archive unpacks to the same {len(corpus.entries)} files", file=sys.stderr)
+
+    def copy_archive(run_dir):
+        shutil.copyfile(bloated, os.path.join(run_dir, "archive.databin"))
+
+    def compacted_size(run_dir):
+        got = os.path.getsize(os.path.join(run_dir, "archive.databin"))
+        return None if got == compacted else f"compacted to {got} bytes, expected {compacted}"
+
+    def copied(run_dir):
+        got = os.path.getsize(os.path.join(run_dir, "copy.databin"))
+        return None if got == size else f"copied {got} bytes of {size}"
+
+    commands = [
+        Command("databin ngpcCompact", [databin, "ngpcCompact", "archive.databin"], "tool", before=copy_archive,
+                check=compacted_size),
+        Command("floor: cp archive", ["cp", bloated, "copy.databin"], "floor", check=copied),
+        Command("floor: cp archive + sync", ["sh", "-c", 'cp "$0" copy.databin && sync copy.databin', bloated],
+                "floor", check=copied),
+    ]
+    commands += pure_decode_command(args.build_dir, corpus)
+    print(f"\n### Compaction, `{corpus.name}` corpus after {COMPACT_IMPORTS} imports\n")
+    print(f"Archive {size / 1e6:.1f} MB, {size - compacted} bytes reclaimed ({compacted / 1e6:.1f} MB left); "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcCompact"]
+    print_table(results, tool)
+    print()
+    for floor in ("floor: cp archive", "floor: cp archive + sync"):
+        ratio = tool.median("wall") / results[floor].median("wall")
+        text = f"databin ngpcCompact vs {floor[7:]}: {ratio:.2f}x its time"
+        print(f"- {verdict(text, ratio <= COMPACT_VS_CP, f'<= {COMPACT_VS_CP}x') if floor == 'floor: cp archive' else text}")
+# ---- folder import benchmark -------------------------------------------------------------------
+
+def game_like_bytes(rng, length):
+    """Compressible bytes: runs of a few hundred words, numbers and noise, as game data mixes them."""
+    words = [rng.randbytes(rng.randint(2, 12)) for _ in range(300)]
+    parts, total = [], 0
+    while total < length:
+        part = rng.randbytes(rng.randint(1, 24)) if rng.random() < 0.15 else rng.choice(words)
+        parts.append(part)
+        total += len(part)
+    return b"".join(parts)[:length]
+
+
+def bench_import_dir(args, databin, work):
+    """One ngpcImportDir of 200 changed 256 KiB files against 200 ngpcImport runs, on the large corpus."""
+    import random
+    corpus = load_corpus("large", args.data_dir, args.build_dir)
+    edits = os.path.join(args.data_dir, "import-dir-edits")
+    step = len(corpus.entries) // IMPORT_DIR_FILES
+    numbers = [i * step for i in range(IMPORT_DIR_FILES)]
+    if not os.path.exists(os.path.join(edits, "complete")):
+        fresh_dir(edits)
+        rng = random.Random(2024)
+        for number in numbers:
+            with open(os.path.join(edits, f"{number:04d}.dat"), "wb") as out:
+                out.write(game_like_bytes(rng, IMPORT_DIR_FILE_SIZE))
+        with open(os.path.join(edits, "imports.sh"), "w") as script:
+            script.write("set -e\n")
+            for number in numbers:
+                script.write(f'"$1" ngpcImport "{edits}/{number:04d}.dat" archive.databin {number} > /dev/null\n')
+        open(os.path.join(edits, "complete"), "w").close()
+    files = os.path.join(edits, "files")  # the .dat files only, as the folder import takes every file
+    if not os.path.isdir(files):
+        os.makedirs(files)
+        for number in numbers:
+            os.link(os.path.join(edits, f"{number:04d}.dat"), os.path.join(files, f"{number:04d}.dat"))
+
+    def copy_archive(run_dir):
+        shutil.copyfile(corpus.archive, os.path.join(run_dir, "archive.databin"))
+
+    def edits_in(run_dir):
+        run_quiet([databin, "ngpcUnpack", "archive.databin"], cwd=run_dir)
+        by_number = {int(n[:len(n) - len(n.lstrip("0123456789"))]): n
+                     for n in os.listdir(os.path.join(run_dir, "_outData"))}
+        for number in numbers:
+            with open(os.path.join(files, f"{number:04d}.dat"), "rb") as a, \
+                    open(os.path.join(run_dir, "_outData", by_number[number]), "rb") as b:
+                if a.read() != b.read():
+                    return f"entry {number} does not unpack to its edited file"
+        return None
+
+    print(f"\n### Folder import of {IMPORT_DIR_FILES} changed files of {IMPORT_DIR_FILE_SIZE // 1024} KiB, "
+          f"`{corpus.name}` corpus\n")
+    check_dir = os.path.join(work, "check")
+    for argv in ([databin, "ngpcImportDir", files, "archive.databin"], ["bash", os.path.join(edits, "imports.sh"), databin]):
+        fresh_dir(check_dir)
+        copy_archive(check_dir)
+        run = run_quiet(argv, cwd=check_dir)
+        error = f"exit {run.returncode}: {run.stdout[-300:]}" if run.returncode != 0 else edits_in(check_dir)
+        if error:
+            sys.exit(f"{argv[1]}: {error}")
+    shutil.rmtree(check_dir)
+    print(f"Archive {os.path.getsize(corpus.archive) / 1e6:.1f} MB of {len(corpus.entries)} entries; every "
+          f"{step}th entry replaced by game-like data; DATABIN_THREADS unset ({os.cpu_count()} cores); "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    commands = [
+        Command("databin ngpcImportDir", [databin, "ngpcImportDir", files, "archive.databin"], "tool",
+                before=copy_archive),
+        Command(f"{IMPORT_DIR_FILES} x databin ngpcImport", ["bash", os.path.join(edits, "imports.sh"), databin],
+                "peer", before=copy_archive),
+    ]
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcImportDir"]
+    print_table(results, tool)
+    speedup = results[commands[1].name].median("wall") / tool.median("wall")
+    print()
+    print(f"- {verdict(f'ngpcImportDir vs {IMPORT_DIR_FILES} ngpcImport runs: {speedup:.2f}x faster', speedup >= IMPORT_DIR_VS_IMPORTS, f'>= {IMPORT_DIR_VS_IMPORTS}x')}")
+
+
 # ---- Windows build under Wine -------------------------------------------------------------------
 
 def windows_path(path):
@@ -416,6 +586,53 @@ def bench_wine_decode(args, databin, work):
     print(f"- {verdict(f'{main_exe.command.name} vs the Linux build: {ratio:.2f}x its user CPU time', ratio <= WINE_VS_LINUX, f'<= {WINE_VS_LINUX}x')}")
 
 
+# ---- reading commands ---------------------------------------------------------------------------
+
+def bench_read_side(corpus, args, databin, work):
+    """ngpcList, ngpcVerify and ngpcExtract of one entry against ngpcUnpack, in one run of rounds."""
+    print(f"\n### Reading commands, `{corpus.name}` corpus\n")
+    middle = len(corpus.entries) // 2
+    print(f"{len(corpus.entries)} entries, {sum(e['size'] for e in corpus.entries) / 1e6:.1f} MB decoded; the "
+          f"extract picks entry {middle} ({corpus.entries[middle]['size']} bytes); {args.rounds} rounds, load "
+          f"average at start {os.getloadavg()[0]:.1f}.\n")
+    expected_lines = len(corpus.entries) + 2
+
+    def listed(run_dir):
+        with open(os.path.join(run_dir, "list.txt")) as listing:
+            count = sum(1 for _ in listing)
+        return None if count == expected_lines else f"listed {count} lines; expected {expected_lines}"
+
+    def verified(run_dir):
+        text = open(os.path.join(run_dir, "verify.txt")).read()
+        return None if text.startswith(f"Checked {len(corpus.entries)} entries: 0 damaged") else f"reported {text[:200]!r}"
+
+    def extracted(run_dir):
+        got = tree_summary(os.path.join(run_dir, "out"))
+        return None if got == (1, corpus.entries[middle]["size"]) else f"extracted {got}"
+
+    def unpacked(run_dir):
+        got = tree_summary(os.path.join(run_dir, "_outData"))
+        return None if got[0] == len(corpus.entries) else f"wrote {got[0]} files"
+
+    commands = [
+        Command("databin ngpcUnpack", [databin, "ngpcUnpack", corpus.archive], "tool", check=unpacked),
+        Command("databin ngpcList", [databin, "ngpcList", corpus.archive], "variant", stdout_to="list.txt",
+                check=listed),
+        Command("databin ngpcVerify", [databin, "ngpcVerify", corpus.archive], "variant", stdout_to="verify.txt",
+                check=verified),
+        Command("databin ngpcExtract of one entry", [databin, "ngpcExtract", corpus.archive, "out", str(middle)],
+                "variant", check=extracted),
+    ]
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcUnpack"]
+    print_table(results, tool)
+    print()
+    unpack_wall = tool.median("wall")
+    for name, bound in READ_SIDE_VS_UNPACK.items():
+        ratio = results[f"databin {name}"].median("wall") / unpack_wall
+        print(f"- {verdict(f'{name}: {ratio:.3f} of the unpack (1/{1 / ratio:.0f})', ratio <= bound, f'<= {bound:.3f}')}")
+
+
 # ---- main --------------------------------------------------------------------------------------
 
 def machine_description():
@@ -433,6 +650,10 @@ def main():
                         help="comma-separated: tiny, small, large (default small,large; empty for none)")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--no-import", action="store_true", help="skip the import benchmark")
+    parser.add_argument("--compact", action="store_true",
+                        help="time the compaction of the large archive after 200 imports")
+    parser.add_argument("--import-dir", action="store_true",
+                        help="also time ngpcImportDir against one ngpcImport per file (large corpus)")
     parser.add_argument("--verify-only", action="store_true",
                         help="only check databin's output against the zip's content, timing nothing")
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BINARY",
@@ -441,6 +662,8 @@ def main():
                         help="a Windows build to time under Wine against the tool on the bulk corpus; the "
                              "first one is held to the target (give it again for another build beside it)")
     parser.add_argument("--wine", default="wine", help="the Wine loader (default wine)")
+    parser.add_argument("--read-side", default="", metavar="CORPUS",
+                        help="time ngpcList, ngpcVerify and ngpcExtract of one entry against the unpack on CORPUS")
     args = parser.parse_args()
     args.build_dir = os.path.abspath(args.build_dir)
     args.data_dir = os.path.abspath(args.data_dir or os.path.join(args.build_dir, "bench-data"))
@@ -465,6 +688,12 @@ def main():
             bench_unpack(load_corpus(name, args.data_dir, args.build_dir), args, databin, work)
         if not args.no_import:
             bench_import(args, databin, work)
+        if args.compact:
+            bench_compact(args, databin, work)
+        if args.import_dir:
+            bench_import_dir(args, databin, work)
+        if args.read_side:
+            bench_read_side(load_corpus(args.read_side, args.data_dir, args.build_dir), args, databin, work)
         if args.wine_exe:
             bench_wine_decode(args, databin, work)
     finally:

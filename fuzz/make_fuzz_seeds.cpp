@@ -1,4 +1,4 @@
-// make_fuzz_seeds DIR: writes the seed corpora of the fuzz targets into DIR/unpack, DIR/import
+// make_fuzz_seeds DIR: writes the seed corpora of the fuzz targets into DIR/unpack, DIR/list, DIR/import
 // and DIR/cli: small sound archives of every kind of entry, the same archives damaged and cut
 // short, and command lines. Kept small (a few KiB) so that mutations stay fast.
 #include <cstdio>
@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = argv[1];
     const std::vector<Seed> archives = archiveSeeds();
-    if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "import", importSeeds(archives)) ||
+    if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "list", archives) ||
+        !writeAll(dir / "import", importSeeds(archives)) ||
         !writeAll(dir / "cli", cliSeeds())) {
         std::fprintf(stderr, "can't write the seeds under %s\n", argv[1]);
         return 1;

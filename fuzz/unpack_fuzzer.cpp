@@ -1,13 +1,21 @@
-// Fuzz target: index loading and the whole unpack pass over arbitrary archive bytes. Beyond
-// not crashing, the tool must keep every file inside "_outData/", write one file per entry,
-// never more than the entry's `size`, and never more than the input can decode to.
+// Fuzz target: index loading and the whole unpack pass over arbitrary archive bytes, then the
+// verify and an extract of the same bytes. Beyond not crashing, the tool must keep every file
+// inside "_outData/", write one file per entry, never more than the entry's `size`, and never
+// more than the input can decode to; the verify must print the unpack's error lines, entry by
+// entry, and the extract must write the very files the unpack wrote.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "archive_builder/archive_builder.h"
+#include "databin/extract.h"
 #include "databin/index.h"
 #include "databin/inflater.h"
 #include "databin/unpack.h"
+#include "databin/verify.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -57,6 +65,50 @@ void checkOutput(const databin::DataBin& dataBin, std::size_t inputSize) {
     if (!fuzz_support::nothingBesideWorkDir()) fail("written beside the working directory");
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// The entry an error line is about; lines about the whole archive come first.
+std::uint64_t entryOfLine(const std::string& line) {
+    const std::string prefix = "ERROR!! Entry ";
+    if (line.rfind(prefix, 0) != 0) return 0;
+    return std::strtoull(line.c_str() + prefix.size(), nullptr, 10);
+}
+
+// The unpack prints every record's line when it loads the index, the verify prints it with its
+// entry: in entry order, both must print the same lines.
+void checkVerifyAgainstUnpack(const std::string& unpackOutput, const std::string& verifyOutput) {
+    std::vector<std::string> expected;
+    for (const std::string& line : linesOf(unpackOutput)) {
+        if (line.rfind("---Unpacked DataFile Count: ", 0) != 0) expected.push_back(line);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return entryOfLine(a) < entryOfLine(b); });
+    std::vector<std::string> got = linesOf(verifyOutput);
+    if (!got.empty() && got.back().rfind("Checked ", 0) == 0) got.pop_back();
+    if (got != expected) fail("the verify's error lines differ from the unpack's:\n" + unpackOutput + "--\n" + verifyOutput);
+}
+
+// The extract of entry 1 and of the companions writes what the unpack wrote under those names.
+void checkExtractAgainstUnpack() {
+    databin::EntrySelection selection;
+    selection.addRange(1, 1);
+    selection.addPattern("*.TMCL");
+    (void)databin::extractEntries("archive.bin", "picked", selection);
+    (void)fuzz_support::takeStdout();
+    for (const fuzz_support::TreeItem& item : fuzz_support::listWorkDir()) {
+        if (item.path.rfind("picked/", 0) != 0) continue;
+        const std::string name = item.path.substr(7);
+        if (archive_builder::readFile(item.path) != archive_builder::readFile("_outData/" + name)) {
+            fail("the extract wrote other bytes than the unpack: " + name);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,7 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::writeFileOrDie("archive.bin", data, size);
     databin::DataBin dataBin;
     (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll);
-    (void)fuzz_support::takeStdout();
+    const std::string unpackOutput = fuzz_support::takeStdout();
     checkOutput(dataBin, size);
+    (void)databin::verifyArchive("archive.bin");
+    checkVerifyAgainstUnpack(unpackOutput, fuzz_support::takeStdout());
+    checkExtractAgainstUnpack();
     return 0;
 }

@@ -3,6 +3,8 @@
 // also catches the memory faults the inputs once showed.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 #include "archive_builder/archive_builder.h"
 #include "cli/command_table.h"
 #include "databin/import.h"
+#include "databin/list.h"
 #include "databin/unpack.h"
 #include "support/scratch_dir.h"
 
@@ -73,6 +76,22 @@ TEST(FuzzRegressions, UnpackWritesOneFileInsideTheOutputDirectoryPerEntryWithinI
             ++fileCount;
         }
         EXPECT_EQ(fileCount, dataBin.entries.size());
+    }
+}
+
+TEST(FuzzRegressions, ListHasOneRowPerEntryAndParsesBackFromJson) {
+    for (const KeptInput& input : keptInputs("list")) {
+        SCOPED_TRACE(input.name);
+        ScratchDir dir;
+        archive_builder::writeFile("archive.bin", input.bytes);
+        testing::internal::CaptureStdout();
+        const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin");
+        (void)testing::internal::GetCapturedStdout();
+        if (!archive) continue;
+        const databin::Listing listing = databin::makeListing(*archive);
+        EXPECT_EQ(listing.entries.size(), archive->dataBin.entries.size());
+        EXPECT_LE(listing.unusedBytes, listing.archiveSize);
+        EXPECT_EQ(nlohmann::json::parse(databin::listingJson(listing))["entries"].size(), listing.entries.size());
     }
 }
 

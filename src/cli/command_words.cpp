@@ -19,10 +19,14 @@ std::optional<int> parseCommandWords(CLI::App& parser, const CommandArgs& args, 
         std::fputs(parser.help().c_str(), stdout);
         return kExitOk;
     } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "%s: %s\nusage: %s %.*s\n", parser.get_name().c_str(), error.what(),
-                     parser.get_name().c_str(), static_cast<int>(usage.size()), usage.data());
-        return kExitUsage;
+        return reportUsageError(parser, error.what(), usage);
     }
+}
+
+int reportUsageError(const CLI::App& parser, std::string_view what, std::string_view usage) {
+    std::fprintf(stderr, "%s: %.*s\nusage: %s %.*s\n", parser.get_name().c_str(), static_cast<int>(what.size()),
+                 what.data(), parser.get_name().c_str(), static_cast<int>(usage.size()), usage.data());
+    return kExitUsage;
 }
 
 }  // namespace cli

@@ -18,4 +18,8 @@ namespace cli {
 // "usage: databin WORD USAGE" on standard error.
 std::optional<int> parseCommandWords(CLI::App& parser, const CommandArgs& args, std::string_view usage);
 
+// Prints "databin WORD: WHAT" and the usage line on standard error, as a usage error found
+// after parsing (a word of the wrong form); returns kExitUsage.
+int reportUsageError(const CLI::App& parser, std::string_view what, std::string_view usage);
+
 }  // namespace cli

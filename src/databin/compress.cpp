@@ -9,30 +9,19 @@
 namespace databin {
 namespace {
 
-void reportCantOpen(const std::string& path) {
-    std::printf("ERROR!! Can't open the data file to read: %s\n", path.c_str());
-    std::fflush(stdout);
-}
-
-void reportNoMemory(const std::string& path) {
-    std::printf("ERROR!! Not enough memory to compress the data file %s\n", path.c_str());
-}
-
-// The whole file at `path`, with its length; prints why and returns nullptr when that fails.
-platform::PageBuffer readNewFile(const std::string& path, std::optional<platform::FileId> archiveId, std::uint32_t& rawSize) {
+// The whole file at `path`, with its length, or nullptr and why not.
+platform::PageBuffer readNewFile(const std::string& path, std::optional<platform::FileId> archiveId,
+                                 std::uint32_t& rawSize, CompressFailure& failure) {
     std::optional<platform::File> file = platform::File::openForRead(path);
-    if (!file || (archiveId && file->id() == archiveId)) {
-        reportCantOpen(path);
-        return nullptr;
-    }
-    const std::optional<std::uint64_t> length = file->size();
+    std::optional<std::uint64_t> length;
+    if (file && !(archiveId && file->id() == archiveId)) length = file->size();
     if (!length) {
-        reportCantOpen(path);
+        failure = CompressFailure::CantOpen;
         return nullptr;
     }
     // The record's size fields are 32 bits wide; a longer file cannot be an entry.
     if (*length > std::numeric_limits<std::uint32_t>::max()) {
-        std::printf("ERROR!! The data file %s is 4 GiB or larger, more than an entry can hold.\n", path.c_str());
+        failure = CompressFailure::TooBig;
         return nullptr;
     }
     rawSize = static_cast<std::uint32_t>(*length);
@@ -40,11 +29,11 @@ platform::PageBuffer readNewFile(const std::string& path, std::optional<platform
     // quarter of the import.
     platform::PageBuffer raw = platform::allocatePages(rawSize);
     if (!raw) {
-        reportNoMemory(path);
+        failure = CompressFailure::NoMemory;
         return nullptr;
     }
     if (file->readAt(0, raw.get(), rawSize) != rawSize) {
-        std::printf("ERROR!! Can't read the data file: %s\n", path.c_str());
+        failure = CompressFailure::CantRead;
         return nullptr;
     }
     return raw;
@@ -52,28 +41,58 @@ platform::PageBuffer readNewFile(const std::string& path, std::optional<platform
 
 }  // namespace
 
-std::optional<CompressedFile> compressFile(const std::string& path, std::optional<platform::FileId> archiveId) {
+CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId) {
+    CompressOutcome outcome;
     CompressedFile result;
-    platform::PageBuffer raw = readNewFile(path, archiveId, result.rawSize);
-    if (!raw) return std::nullopt;
+    platform::PageBuffer raw = readNewFile(path, archiveId, result.rawSize, outcome.failure);
+    if (!raw) return outcome;
     const std::uint32_t capacity = packedCapacity(result.rawSize);
     platform::PageBuffer packed = platform::allocatePages(capacity);  // fresh pages are zero-filled
     if (!packed) {
-        reportNoMemory(path);
-        return std::nullopt;
+        outcome.failure = CompressFailure::NoMemory;
+        return outcome;
     }
     uLongf packedLength = capacity;
     if (compress2(packed.get(), &packedLength, raw.get(), result.rawSize, Z_DEFAULT_COMPRESSION) != Z_OK) {
-        std::printf("ERROR!! Compress data error! %s\n", path.c_str());
-        std::fflush(stdout);
-        return std::nullopt;
+        outcome.failure = CompressFailure::Zlib;
+        return outcome;
     }
     result.packedSize = static_cast<std::uint32_t>(packedLength);  // never above capacity, a u32
     // An empty file keeps its 8-byte stream: with size 0 it unpacks to an empty file whatever
     // is stored, so there is nothing to gain from storing it otherwise.
     result.storedRaw = result.rawSize != 0 && result.packedSize >= result.rawSize;
     result.bytes = result.storedRaw ? std::move(raw) : std::move(packed);
-    return result;
+    outcome.file = std::move(result);
+    return outcome;
+}
+
+void reportCompressFailure(const std::string& path, CompressFailure failure) {
+    switch (failure) {
+    case CompressFailure::None:
+        return;
+    case CompressFailure::CantOpen:
+        std::printf("ERROR!! Can't open the data file to read: %s\n", path.c_str());
+        break;
+    case CompressFailure::CantRead:
+        std::printf("ERROR!! Can't read the data file: %s\n", path.c_str());
+        break;
+    case CompressFailure::TooBig:
+        std::printf("ERROR!! The data file %s is 4 GiB or larger, more than an entry can hold.\n", path.c_str());
+        break;
+    case CompressFailure::NoMemory:
+        std::printf("ERROR!! Not enough memory to compress the data file %s\n", path.c_str());
+        break;
+    case CompressFailure::Zlib:
+        std::printf("ERROR!! Compress data error! %s\n", path.c_str());
+        break;
+    }
+    std::fflush(stdout);
+}
+
+std::optional<CompressedFile> compressFile(const std::string& path, std::optional<platform::FileId> archiveId) {
+    CompressOutcome outcome = compressFileQuietly(path, archiveId);
+    reportCompressFailure(path, outcome.failure);
+    return std::move(outcome.file);
 }
 
 }  // namespace databin

@@ -32,6 +32,27 @@ constexpr std::uint32_t packedCapacity(std::uint32_t rawSize) {
     return rawSize + (rawSize >> 12) + (rawSize >> 14) + (rawSize >> 25) + 13;
 }
 
+// Why a file could not be made into an entry's bytes.
+enum class CompressFailure {
+    None,
+    CantOpen,  // missing, unreadable, or the archive itself
+    CantRead,  // reading stopped short
+    TooBig,    // 4 GiB or larger
+    NoMemory,  // its bytes or its stream's buffer cannot be allocated
+    Zlib,      // zlib reported an error
+};
+
+struct CompressOutcome {
+    std::optional<CompressedFile> file;  // set exactly when failure is None
+    CompressFailure failure = CompressFailure::None;
+};
+
+// compressFile without printing: safe to call from several threads at once.
+CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId = std::nullopt);
+
+// Prints the one error line for `failure` of the file at `path`.
+void reportCompressFailure(const std::string& path, CompressFailure failure);
+
 // Reads the file at `path` and compresses it with compress2 at Z_DEFAULT_COMPRESSION. When
 // `archiveId` names that very file, it is refused as one that cannot be opened: the archive is
 // being rewritten and cannot be its own new content. Prints one error line and returns nothing

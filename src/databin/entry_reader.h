@@ -1,14 +1,27 @@
 // Reading one entry's content out of an open archive: its stored bytes, inflated when the
-// entry is compressed. Buffers are reused from entry to entry.
+// entry is compressed, or only the first bytes that name it. Buffers are reused from entry to
+// entry. Reading prints nothing: what is wrong comes back with the content.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "databin/byte_buffer.h"
+#include "databin/entry_problem.h"
 #include "databin/index.h"
 #include "databin/inflater.h"
 
 namespace databin {
+
+// Content bytes that decide an entry's output name: the model signature and name end at 0x60.
+constexpr std::size_t kNamingPrefixSize = 0x60;
+
+struct EntryRead {
+    ByteView content;
+    std::optional<EntryProblem> problem;  // at most one per read: the first thing that went wrong
+};
 
 class EntryReader {
 public:
@@ -16,13 +29,20 @@ public:
         : dataBin_(dataBin), header_(dataBin.header()), archive_(archive) {}
 
     // The content of entry `entryNumber`: its first `size` bytes, or fewer when the archive does
-    // not deliver them all, in which case one error line says why. The view stays valid until
-    // the next call. Memory is bounded by what the archive really holds, whatever the record claims.
-    ByteView read(std::uint32_t entryNumber);
+    // not deliver them all, with the problem that says why. The view stays valid until the next
+    // call. Memory is bounded by what the archive really holds, whatever the record claims.
+    EntryRead read(std::uint32_t entryNumber);
+
+    // The first min(size, kNamingPrefixSize) bytes of the content, or fewer when the archive does
+    // not deliver them. Reads and inflates only what they take. The problem is the one read()
+    // reports when it shows in the stored range or in those first bytes; others go unseen.
+    EntryRead readPrefix(std::uint32_t entryNumber);
 
 private:
-    ByteView readStored(std::uint32_t entryNumber, const DataBinEntry& entry);
-    ByteView inflateStored(std::uint32_t entryNumber, const DataBinEntry& entry, ByteView stored);
+    ByteView readStored(const DataBinEntry& entry, EntryRead& result);
+    ByteView inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result);
+    ByteView inflatePrefix(const DataBinEntry& entry, std::uint64_t dataPos, std::size_t storedHere,
+                           EntryRead& result);
 
     const DataBin& dataBin_;
     const DataBinHeader header_;
@@ -30,6 +50,8 @@ private:
     ByteBuffer stored_;
     ByteBuffer inflated_;
     Inflater inflater_;
+    std::array<std::uint8_t, kNamingPrefixSize> prefix_{};
+    std::vector<std::uint8_t> piece_;
 };
 
 }  // namespace databin

@@ -19,12 +19,12 @@ std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std:
 // when any byte is not written.
 bool writeAt(platform::File* archive, const std::uint8_t* buffer, std::size_t length, std::uint64_t pos);
 
-// Loads the index of `archivePath` into the empty `dataBin`, compresses `newFilePath` and makes
-// it the content of entry `destFileId`: the new bytes are written and flushed first, then the
-// entry's record. Prints every outcome: an error line, or "Info: dat size" and a result banner;
+// Locks `archivePath`, settles an unfinished update of it, loads its index into the empty
+// `dataBin`, compresses `newFilePath` and makes it the content of entry `destFileId` on the
+// archive's update path (archive_update.h): over the entry's old bytes when they end the archive,
+// else appended. Prints every outcome: an error line, or "Info: dat size" and a result banner;
 // an entry whose record runs past the end of the file is refused with loadIndex's error line.
-// On any failure the archive keeps its old length and its old record; bytes already written in
-// place of the entry's old ones (when those were last in the file) stay written.
+// On any failure the archive reads exactly as before.
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
                  std::uint32_t destFileId);
 

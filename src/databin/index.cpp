@@ -21,22 +21,15 @@ void readRecordPositions(DataBin& dataBin, const platform::File& archive, std::u
     }
 }
 
-void reportRecordPastEnd(std::uint32_t entryNumber, std::uint32_t recordPos) {
-    std::printf("ERROR!! Entry %" PRIu32 ": its record at 0x%08" PRIX32 " runs past the end of the file.\n",
-                entryNumber, recordPos);
-}
-
 // Reads one record; bytes past the end of the file stay zero, as the format's own tools leave them.
-DataBinEntry readRecord(const platform::File& archive, std::uint32_t recordPos, std::uint32_t entryNumber) {
+DataBinEntry readRecord(const platform::File& archive, std::uint32_t recordPos) {
     RecordBytes record{};
-    if (archive.readAt(recordPos, record.data(), record.size()) < record.size()) {
-        reportRecordPastEnd(entryNumber, recordPos);
-    }
+    (void)archive.readAt(recordPos, record.data(), record.size());  // a short read leaves zeros
     return decodeEntry(record);
 }
 
 // Reads every record from one read of the file span that holds them all, with the same zero
-// fill and error lines as readRecord. Returns false, having read nothing, when the span is
+// fill as readRecord. Returns false, having read nothing, when the span is
 // more than twice the records' own size (records scattered over the file).
 bool readRecordSpan(DataBin& dataBin, const platform::File& archive) {
     const std::vector<std::uint32_t>& positions = dataBin.recordPositions;
@@ -50,7 +43,6 @@ bool readRecordSpan(DataBin& dataBin, const platform::File& archive) {
         const std::size_t offset = positions[i] - *first;
         const std::size_t present = got > offset ? std::min(got - offset, kEntrySize) : 0;
         std::copy_n(span.begin() + static_cast<std::ptrdiff_t>(offset), present, record.begin());
-        if (present < kEntrySize) reportRecordPastEnd(i, positions[i]);
         dataBin.entries.push_back(decodeEntry(record));
     }
     return true;
@@ -62,7 +54,7 @@ void readRecords(DataBin& dataBin, const platform::File& archive) {
     dataBin.entries.reserve(dataBin.recordPositions.size());
     if (dataBin.recordPositions.empty() || readRecordSpan(dataBin, archive)) return;
     for (std::uint32_t i = 0; i < dataBin.recordPositions.size(); ++i) {
-        dataBin.entries.push_back(readRecord(archive, dataBin.recordPositions[i], i));
+        dataBin.entries.push_back(readRecord(archive, dataBin.recordPositions[i]));
     }
 }
 
@@ -73,15 +65,14 @@ void DataBin::clear() {
     std::vector<DataBinEntry>().swap(entries);
 }
 
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass) {
-    std::optional<platform::File> archive = platform::File::openForRead(archivePath);
-    if (!archive) return false;
-    const std::optional<std::uint64_t> archiveSize = archive->size();
+bool readIndex(DataBin& dataBin, const platform::File& archive) {
+    dataBin.clear();
+    dataBin.headerBytes = {};
+    const std::optional<std::uint64_t> archiveSize = archive.size();
     if (!archiveSize) return false;
     dataBin.archiveSize = *archiveSize;
     // A file shorter than the header leaves the missing fields zero, so it loads with no entries.
-    (void)archive->readAt(0, dataBin.headerBytes.data(), dataBin.headerBytes.size());
-    dataBin.clear();
+    (void)archive.readAt(0, dataBin.headerBytes.data(), dataBin.headerBytes.size());
 
     const DataBinHeader header = dataBin.header();
     const std::uint64_t tableEnd = kTableStart + std::uint64_t{header.fileCount} * kTableValueSize;
@@ -91,9 +82,28 @@ bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass)
                     header.fileCount);
         return false;
     }
-    readRecordPositions(dataBin, *archive, header.fileCount, header.tableBase);
-    readRecords(dataBin, *archive);
+    readRecordPositions(dataBin, archive, header.fileCount, header.tableBase);
+    readRecords(dataBin, archive);
+    return true;
+}
 
+std::optional<EntryProblem> recordProblem(const DataBin& dataBin, std::uint32_t entryNumber) {
+    const std::uint32_t recordPos = dataBin.recordPositions[entryNumber];
+    if (std::uint64_t{recordPos} + kEntrySize <= dataBin.archiveSize) return std::nullopt;
+    return EntryProblem{entryNumber, EntryFault::RecordPastEnd, recordPos, 0};
+}
+
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive) {
+    if (!readIndex(dataBin, archive)) return false;
+    for (std::uint32_t i = 0; i < dataBin.entries.size(); ++i) {
+        if (const std::optional<EntryProblem> problem = recordProblem(dataBin, i)) printProblem(*problem);
+    }
+    return true;
+}
+
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass) {
+    std::optional<platform::File> archive = platform::File::openForRead(archivePath);
+    if (!archive || !loadIndexFrom(dataBin, *archive)) return false;
     (void)makeDirs(kOutputDir);  // a failure shows up when a pass tries to write
     if (pass != nullptr && !pass(dataBin, *archive, kOutputDir)) {
         dataBin.clear();

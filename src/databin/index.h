@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "databin/entry_problem.h"
 #include "databin/layout.h"
 #include "platform/file.h"
 
@@ -33,6 +35,19 @@ using IndexPass = bool (*)(DataBin& dataBin, const platform::File& archive, cons
 // returns the pass's result otherwise. A record that lies past the end of the file keeps
 // zeros for its missing bytes and is reported with an error line.
 bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass = nullptr);
+
+// Fills `dataBin` from the open `archive`: its size, header, offset table and records. Prints
+// an error line and returns false when the offset table runs past the end of the file. Records
+// that lie past the end of the file keep zeros for their missing bytes and are not reported
+// here: see recordProblem().
+bool readIndex(DataBin& dataBin, const platform::File& archive);
+
+// The problem of entry `entryNumber`'s record, when it runs past the end of the file.
+std::optional<EntryProblem> recordProblem(const DataBin& dataBin, std::uint32_t entryNumber);
+
+// readIndex, then one error line for each record that runs past the end of the file, as
+// loadIndex prints them: for the commands that write the archive, which read it once locked.
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive);
 
 // Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
 // slash and backslash. True when something exists at `path` afterwards.

@@ -46,6 +46,29 @@ InflateResult inflateWithZlib(z_stream& stream, ByteView in, std::uint8_t* out, 
     return {InflateStatus::Damaged, produced};
 }
 
+// zlib's streaming inflate into a small output, with input taken piece by piece as it is needed.
+InflateResult inflateStartWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece, std::uint8_t* out,
+                                   std::uint32_t capacity) {
+    if (inflateReset(&stream) != Z_OK) return {InflateStatus::Damaged, 0};
+    stream.next_out = out;
+    stream.avail_out = capacity;
+    stream.avail_in = 0;
+    int code = Z_OK;
+    while (code == Z_OK && stream.avail_out > 0) {
+        if (stream.avail_in == 0) {
+            const ByteView piece = nextPiece();
+            if (piece.empty()) break;  // the stream is cut short
+            stream.next_in = const_cast<Bytef*>(piece.data());  // zlib's API is not const-correct
+            stream.avail_in = static_cast<uInt>(piece.size());
+        }
+        code = ::inflate(&stream, Z_NO_FLUSH);
+    }
+    const std::size_t produced = capacity - stream.avail_out;
+    if (code == Z_STREAM_END) return {InflateStatus::Complete, produced};
+    if (code == Z_OK && stream.avail_out == 0) return {InflateStatus::Overflow, produced};
+    return {InflateStatus::Damaged, produced};
+}
+
 #if DATABIN_HAVE_LIBDEFLATE
 struct FreeDecompressor {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
@@ -111,6 +134,15 @@ InflateResult Inflater::inflate(ByteView in, std::uint8_t* out, std::size_t capa
 #endif
     if (!state_->streamReady) return {InflateStatus::Damaged, 0};
     return inflateWithZlib(state_->stream, in, out, capacity);
+}
+
+InflateResult Inflater::inflateStart(const std::function<ByteView()>& nextPiece, std::uint8_t* out,
+                                     std::size_t capacity) {
+    std::uint8_t noRoom;
+    if (out == nullptr) out = &noRoom;
+    if (!state_->streamReady) return {InflateStatus::Damaged, 0};
+    const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
+    return inflateStartWithZlib(state_->stream, nextPiece, out, room);
 }
 
 }  // namespace databin

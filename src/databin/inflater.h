@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,13 @@ public:
 
     // Inflates the zlib stream `in` into `out[0, capacity)`. Never prints.
     InflateResult inflate(ByteView in, std::uint8_t* out, std::size_t capacity);
+
+    // Inflates the start of a zlib stream whose bytes `nextPiece` hands out in order (an empty
+    // view once there are no more) into `out[0, capacity)`, and stops when the output is full:
+    // only as much of the stream is asked for as that takes. Complete: the stream ended within
+    // the capacity; Overflow: the output filled first; Damaged: the stream is corrupt, or the
+    // pieces ran out before its end. Always zlib's streaming inflate. Never prints.
+    InflateResult inflateStart(const std::function<ByteView()>& nextPiece, std::uint8_t* out, std::size_t capacity);
 
 private:
     struct State;

@@ -20,7 +20,12 @@ public:
 
     // The output path of entry `entryNumber` whose decoded content is `content`; call once
     // per entry, in table order. The path stays valid until the next call.
+    // The first kNamingPrefixSize bytes of the content name an entry as well as all of it do.
     const std::string& nameFor(std::uint32_t entryNumber, ByteView content);
+
+    // Passes over an entry that is not named, whose content is not known: the entry after it is
+    // then taken for no companion. Only right when that entry's own name does not matter.
+    void skip() { pendingList_ = false; }
 
 private:
     static constexpr std::size_t kModelNameSize = 16;

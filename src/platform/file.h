@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,14 @@ bool isDirectory(const std::string& path);
 bool createDirectory(const std::string& path);
 // True when a file name on this system can hold `byte` as it is. The zero byte and '/' never can.
 bool fileNameCanHold(char byte);
+// Removes the file at `path`; true on success.
+bool removeFile(const std::string& path);
+// Flushes the folder that holds `path` to the disk, so that a file created or removed there
+// stays created or removed after a power cut. True where the system keeps that by itself.
+bool syncFolderOf(const std::string& path);
+// The names of the regular files directly inside `dir` (no folders, not recursive), in no
+// particular order; nothing when `dir` cannot be read.
+std::optional<std::vector<std::string>> listFiles(const std::string& dir);
 
 // Identifies a file independently of the path that named it (device and inode, or volume and index).
 struct FileId {
@@ -26,6 +35,9 @@ struct FileId {
     std::uint64_t index = 0;
     bool operator==(const FileId&) const = default;
 };
+
+// The identity of the file at `path` now, or nothing when there is none.
+std::optional<FileId> fileIdOf(const std::string& path);
 
 class File {
 public:
@@ -36,8 +48,10 @@ public:
     // Opens a file for writing raw bytes from its start, creating it when missing. An existing
     // file is not cut: its old bytes stay until overwritten, and the caller sets the length.
     static std::optional<File> openForOverwrite(const std::string& path);
-    // Opens an existing file for writing without creating or truncating it, held exclusively:
-    // while it is open, no other opener of this kind (another import) may have it.
+    // Opens an existing file for reading and writing without creating or truncating it, held
+    // exclusively: while it is open, no other opener of this kind (another update) may have it.
+    // On Windows no other opener at all may, so whatever this process reads of the file while
+    // it holds it is read through this handle.
     static std::optional<File> openExistingExclusive(const std::string& path);
 
     File(File&& other) noexcept;
@@ -48,6 +62,9 @@ public:
 
     std::optional<std::uint64_t> size() const;
     std::optional<FileId> id() const;
+    // True when `path` names this very file now, not another one put in its place since it was
+    // opened, and not nothing.
+    bool isAt(const std::string& path) const;
 
     // Reads up to `length` bytes at `pos` into `dst`; returns how many were read, which is
     // fewer only at the end of the file or on a read error.
@@ -70,5 +87,15 @@ private:
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle_ = kNoHandle;  // a file descriptor, or a Windows HANDLE
 };
+
+// Puts the file at `from` in the place of the file at `to`, in one step: at every instant `to`
+// names either the old file or the new one, also after a crash. Both must lie in one folder.
+// On POSIX the folder is flushed after the rename, so that the new name survives a crash. On
+// Windows the file at `to` must not be held open without delete sharing, not even by the caller.
+// Returns false, with both files left as they were, when the rename fails.
+bool replaceFile(const std::string& from, const std::string& to);
+// True when replaceFile fails while any handle holds the file to be replaced, the caller's own
+// included (Windows); false when a held file may be replaced (POSIX).
+bool replaceNeedsTargetClosed();
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/write_faults.h"
 
@@ -48,6 +51,38 @@ bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 077
 
 bool fileNameCanHold(char byte) { return byte != '\0' && byte != '/'; }
 
+bool removeFile(const std::string& path) { return write_faults::removeAllowed() && ::unlink(path.c_str()) == 0; }
+
+bool syncFolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool synced = write_faults::syncAllowed() && ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::optional<std::vector<std::string>> listFiles(const std::string& dir) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
+    if (!folder) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* item = ::readdir(folder.get())) {
+        const std::string name = item->d_name;
+        struct stat info;
+        if (::fstatat(::dirfd(folder.get()), item->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::optional<FileId> fileIdOf(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::optional<File> File::openForRead(const std::string& path) {
     const int fd = openRetrying(path.c_str(), O_RDONLY);
     if (fd < 0) return std::nullopt;
@@ -67,7 +102,7 @@ std::optional<File> File::openForOverwrite(const std::string& path) {
 }
 
 std::optional<File> File::openExistingExclusive(const std::string& path) {
-    const int fd = openRetrying(path.c_str(), O_WRONLY);
+    const int fd = openRetrying(path.c_str(), O_RDWR);
     if (fd < 0) return std::nullopt;
     File file(fd);
     // POSIX has no share mode; an advisory lock held for the handle's life keeps a second
@@ -86,6 +121,12 @@ std::optional<FileId> File::id() const {
     struct stat info;
     if (::fstat(fdOf(handle_), &info) != 0) return std::nullopt;
     return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool File::isAt(const std::string& path) const {
+    const std::optional<FileId> held = id();
+    const std::optional<FileId> named = fileIdOf(path);
+    return held && named && *held == *named;
 }
 
 std::size_t File::readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t length) const {
@@ -156,5 +197,15 @@ bool File::close() {
     // The descriptor is gone even when close reports EINTR; retrying could close another file.
     return ::close(fd) == 0;
 }
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    if (!write_faults::renameAllowed() || ::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The rename has happened and cannot be taken back; a folder that cannot be flushed only
+    // leaves it to the system's own write-back.
+    (void)syncFolderOf(to);
+    return true;
+}
+
+bool replaceNeedsTargetClosed() { return false; }
 
 }  // namespace platform

@@ -73,6 +73,42 @@ bool isDirectory(const std::string& path) {
 
 bool createDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
+bool removeFile(const std::string& path) { return write_faults::removeAllowed() && ::DeleteFileA(path.c_str()) != 0; }
+
+// NTFS journals its folder changes itself, and Windows offers no flush of a folder to programs
+// without backup rights: a created or removed file is as durable as the file system makes it.
+bool syncFolderOf(const std::string&) { return write_faults::syncAllowed(); }
+
+std::optional<std::vector<std::string>> listFiles(const std::string& dir) {
+    WIN32_FIND_DATAA found;
+    const std::string pattern = dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "*" : "\\*");
+    const HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
+                                                        : std::nullopt;
+    }
+    std::vector<std::string> names;
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
+            names.emplace_back(found.cFileName);
+        }
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+std::optional<FileId> fileIdOf(const std::string& path) {
+    // Opening with no access at all still reads the file's identity, and shares with every opener.
+    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
 // Windows refuses control bytes and these characters in a name: ':' would name an alternate
 // stream, '\\' and '/' separate folders, the others are wildcards or redirections.
 bool fileNameCanHold(char byte) {
@@ -102,7 +138,7 @@ std::optional<File> File::openForOverwrite(const std::string& path) {
 // Share mode 0: while the handle is open, every other open of the file fails, readers included,
 // and an open fails as long as anyone else has the file.
 std::optional<File> File::openExistingExclusive(const std::string& path) {
-    const std::intptr_t handle = openHandle(path, GENERIC_WRITE, 0, OPEN_EXISTING);
+    const std::intptr_t handle = openHandle(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
     if (handle == kNoHandle) return std::nullopt;
     return File(handle);
 }
@@ -113,6 +149,14 @@ std::optional<FileId> File::id() const {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handleOf(handle_), &info)) return std::nullopt;
     return FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+// A file held without sharing cannot be renamed, replaced or removed while it is held, so a
+// path it was opened by names it for as long as that lasts. Other handles are checked by identity.
+bool File::isAt(const std::string& path) const {
+    const std::optional<FileId> held = id();
+    const std::optional<FileId> named = fileIdOf(path);
+    return !named || (held && *held == *named);
 }
 
 // Positioned reads through OVERLAPPED offsets; on this synchronous handle each call completes
@@ -182,5 +226,12 @@ bool File::close() {
     handle_ = kNoHandle;
     return ::CloseHandle(handle) != 0;
 }
+
+// MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+bool replaceFile(const std::string& from, const std::string& to) {
+    return write_faults::renameAllowed() && ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool replaceNeedsTargetClosed() { return true; }
 
 }  // namespace platform

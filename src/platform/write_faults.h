@@ -1,10 +1,13 @@
 // Test-only fault injection for the file layer: a test arms a fault, and the File
-// implementations make the chosen write, setLength or sync fail as a full disk or an I/O error
-// would. Nothing in the tool arms it, so in the tool every check lets the call through.
-// Single-threaded, like the tool; calls are counted from the moment a fault is armed.
+// implementations make the chosen write, setLength, sync, rename or removal fail as a full disk
+// or an I/O error would; or a test arms an action (end the process, as a kill would, or wait
+// for the test) that runs just before the Nth step that changes a file.
+// Nothing in the tool arms it, so in the tool every check lets the call through. Steps are
+// counted from the moment a fault is armed; only one thread of the tool changes files.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace platform::write_faults {
 
@@ -19,14 +22,25 @@ void armWrite(unsigned nth, WriteFault fault);
 void armSetLength(unsigned nth);
 // The `nth` call of File::sync from now on fails.
 void armSync(unsigned nth);
-// Forgets every armed fault.
+// The `nth` rename from now on fails without renaming.
+void armRename(unsigned nth);
+// The `nth` removal of a file from now on fails without removing it.
+void armRemove(unsigned nth);
+// Just before the `nth` step from now on (a write, setLength, sync, rename or removal, all
+// counted together), `action` runs: it may end the process or block until the test lets it go.
+void armStepAction(unsigned nth, std::function<void()> action);
+// How many steps have been counted since the last arm or disarm.
+unsigned stepsTaken();
+// Forgets every armed fault and action.
 void disarm();
 
-// For the File implementations. Each call counts as one call of its kind.
+// For the File implementations. Each call counts as one step of its kind.
 // How many of the `length` bytes this write may put; fewer than `length` means that, after
 // putting them, the write must report failure.
 std::size_t writableLength(std::size_t length);
 bool setLengthAllowed();
 bool syncAllowed();
+bool renameAllowed();
+bool removeAllowed();
 
 }  // namespace platform::write_faults

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
@@ -44,8 +45,8 @@ struct Fault {
     std::function<void()> arm;
 };
 
-// The import's file calls in order: reserve, write of the new bytes (write 1), cut to their end
-// (setLength 1), flush (sync 1), write of the record (write 2), flush (sync 2).
+// Faults at the first few calls of each kind: the journal's writes, cut and flushes come first,
+// then the archive's new bytes, cut, flush, record and flush; every one fails the import.
 const Fault kFaults[] = {
     {"new bytes not written", [] { platform::write_faults::armWrite(1, WriteFault::Fail); }},
     {"new bytes written in part", [] { platform::write_faults::armWrite(1, WriteFault::Short); }},
@@ -105,6 +106,33 @@ TEST(ImportFaults, AFailedOverwriteKeepsTheRecordAndDoesNotGrowTheFile) {
             EXPECT_TRUE(std::equal(before.bytes.begin(), before.bytes.begin() + lastPos, imported.archive.begin()))
                 << fault.name;
         }
+    }
+}
+
+// A fault at any one call of the update, journal or archive, leaves the archive byte for byte as
+// it was, the entry's old bytes included; past the update's last call of a kind it succeeds.
+TEST(ImportFaults, AFaultAtAnyCallLeavesTheArchiveByteForByteAsItWas) {
+    const ImportArchive before = test_support::importArchive();
+    const Bytes content = test_support::compressibleContent(23, 20000);
+    using Arm = std::function<void(unsigned)>;
+    const std::pair<const char*, Arm> kinds[] = {
+        {"write", [](unsigned n) { platform::write_faults::armWrite(n, WriteFault::Short); }},
+        {"sync", [](unsigned n) { platform::write_faults::armSync(n); }},
+        {"setLength", [](unsigned n) { platform::write_faults::armSetLength(n); }},
+        {"remove", [](unsigned n) { platform::write_faults::armRemove(n); }},
+    };
+    for (const auto& [kind, arm] : kinds) {
+        unsigned failures = 0;
+        for (unsigned n = 1; n <= 12; ++n) {
+            test_support::ScratchDir dir;
+            const Imported imported = importWith(before.bytes, content, ImportArchive::kLastEntry, [&] { arm(n); });
+            EXPECT_FALSE(std::filesystem::exists("archive.bin-journal")) << kind << " " << n;
+            if (imported.ok) continue;
+            ++failures;
+            EXPECT_EQ(imported.output, failedOutput(content.size())) << kind << " " << n;
+            EXPECT_EQ(imported.archive, before.bytes) << kind << " " << n;
+        }
+        EXPECT_GE(failures, 1u) << kind;
     }
 }
 

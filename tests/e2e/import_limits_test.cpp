@@ -81,6 +81,22 @@ TEST(ImportFileSizeLimit, AnImportThatWouldGrowTheArchiveFailsWithTheArchiveUnch
     }
 }
 
+// A folder import that would grow the archive past the limit fails as a whole: the entry that
+// fits is not written either, and no journal is left.
+TEST(ImportFileSizeLimit, AFolderImportThatWouldGrowTheArchiveChangesNothing) {
+    ScratchDir dir;
+    const ImportArchive before = test_support::importArchive();
+    writeFile("archive.bin", before.bytes);
+    std::filesystem::create_directory("edits");
+    writeFile("edits/0000.dat", test_support::compressibleContent(33, 600));
+    writeFile("edits/0001.dat", test_support::incompressibleContent(34, 20000));
+    const ToolRun run = runToolPrepared({"ngpcImportDir", "edits", "archive.bin"}, fileSizeLimit(before.bytes.size() + 1000));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output, "ERROR!! Writing archive.bin failed; it is unchanged.\n");
+    EXPECT_EQ(readFile("archive.bin").value(), before.bytes);
+    EXPECT_FALSE(std::filesystem::exists("archive.bin-journal"));
+}
+
 // Lowering the limit step by step makes each allocation fail in turn: the import succeeds,
 // then zlib runs out of memory, then the file's buffers cannot be had. Each is reported with
 // one line and leaves the archive unchanged; none crashes.

@@ -1,0 +1,23 @@
+// The ngpcCompact command: "ngpcCompact ARCHIVE".
+#include "cli/command_words.h"
+#include "cli/commands.h"
+#include "databin/compact.h"
+
+namespace cli {
+
+// 0 compacted (or nothing to reclaim), 1 a write failed and the archive is as it was, 2 the words
+// were wrong or the archive cannot be read or is damaged.
+int compactCommand(const CommandArgs& args) {
+    CLI::App parser{"Rewrite ARCHIVE without the bytes no entry uses", "databin ngpcCompact"};
+    std::string archivePath;
+    parser.add_option("ARCHIVE", archivePath, "the databin archive")->required();
+    if (const std::optional<int> status = parseCommandWords(parser, args, "ARCHIVE")) return *status;
+    switch (databin::compactArchive(archivePath)) {
+    case databin::CompactStatus::Compacted: return kExitOk;
+    case databin::CompactStatus::WriteFailed: return kExitDamaged;
+    case databin::CompactStatus::Refused: return kExitUsage;
+    }
+    return kExitUsage;
+}
+
+}  // namespace cli

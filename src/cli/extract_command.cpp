@@ -1,0 +1,28 @@
+// The ngpcExtract command: "ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]".
+#include "cli/command_words.h"
+#include "cli/commands.h"
+#include "cli/entry_selector.h"
+#include "cli/progress_line.h"
+#include "databin/extract.h"
+
+namespace cli {
+
+int extractCommand(const CommandArgs& args) {
+    constexpr std::string_view kUsage = "ARCHIVE OUTDIR [SELECTOR ...]";
+    std::string archivePath;
+    std::string outDir;
+    std::vector<std::string> selectorWords;
+    CLI::App parser{"Write the selected entries of a databin archive into a folder.", "databin ngpcExtract"};
+    parser.add_option("ARCHIVE", archivePath, "the archive")->required();
+    parser.add_option("OUTDIR", outDir, "the folder, created when missing")->required();
+    parser.add_option("SELECTOR", selectorWords, "an entry number (18), a range (10-20) or a pattern (*.TMC)");
+    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    const SelectionWords selection = parseSelection(selectorWords);
+    if (selection.badWord) {
+        return reportUsageError(parser, "\"" + *selection.badWord + "\" is no entry number, range or pattern", kUsage);
+    }
+    ProgressLine progress;
+    return exitStatusFor(databin::extractEntries(archivePath, outDir, selection.selection, &progress));
+}
+
+}  // namespace cli

@@ -1,0 +1,19 @@
+// The ngpcList command: "ngpcList ARCHIVE [--json]".
+#include "cli/command_words.h"
+#include "cli/commands.h"
+#include "databin/list.h"
+
+namespace cli {
+
+int listCommand(const CommandArgs& args) {
+    constexpr std::string_view kUsage = "ARCHIVE [--json]";
+    std::string archivePath;
+    bool json = false;
+    CLI::App parser{"List the entries of a databin archive.", "databin ngpcList"};
+    parser.add_option("ARCHIVE", archivePath, "the archive")->required();
+    parser.add_flag("--json", json, "print one JSON document instead of a table");
+    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    return exitStatusFor(databin::listArchive(archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text));
+}
+
+}  // namespace cli

@@ -1,0 +1,19 @@
+// The ngpcVerify command: "ngpcVerify ARCHIVE".
+#include "cli/command_words.h"
+#include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "databin/verify.h"
+
+namespace cli {
+
+int verifyCommand(const CommandArgs& args) {
+    constexpr std::string_view kUsage = "ARCHIVE";
+    std::string archivePath;
+    CLI::App parser{"Decode every entry of a databin archive and report the damaged ones.", "databin ngpcVerify"};
+    parser.add_option("ARCHIVE", archivePath, "the archive")->required();
+    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    ProgressLine progress;
+    return exitStatusFor(databin::verifyArchive(archivePath, &progress));
+}
+
+}  // namespace cli

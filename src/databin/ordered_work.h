@@ -1,0 +1,71 @@
+// Jobs done on several threads and committed on the calling thread in job order, with a budget
+// on the bytes that jobs taken but not yet committed may hold.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace databin {
+
+// Runs work(worker, job) for jobs 0 .. jobCount-1 on `threadCount` threads (worker is 0 ..
+// threadCount-1), and commit(job, result) on the calling thread in job order. A job is taken
+// only while the weights of the jobs taken and not yet committed, its own included, stay within
+// `budget`, or when no other is in flight. Stops taking jobs after the first commit that returns
+// false, and returns false then; true when every job was committed.
+template <typename Result>
+bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget,
+                const std::function<std::uint64_t(std::size_t job)>& weightOf,
+                const std::function<Result(unsigned worker, std::size_t job)>& work,
+                const std::function<bool(std::size_t job, Result& result)>& commit) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<Result>> done(jobCount);
+    std::size_t nextJob = 0;
+    std::uint64_t inFlight = 0;
+    bool stop = false;
+
+    const auto workerLoop = [&](unsigned worker) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] {
+                return stop || nextJob >= jobCount || inFlight == 0 || inFlight + weightOf(nextJob) <= budget;
+            });
+            if (stop || nextJob >= jobCount) return;
+            const std::size_t job = nextJob++;
+            inFlight += weightOf(job);
+            lock.unlock();
+            Result result = work(worker, job);
+            lock.lock();
+            done[job] = std::move(result);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned worker = 0; worker < std::max(threadCount, 1u); ++worker) workers.emplace_back(workerLoop, worker);
+
+    bool allCommitted = true;
+    for (std::size_t job = 0; job < jobCount && allCommitted; ++job) {
+        std::optional<Result> result;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return done[job].has_value(); });
+            result = std::move(done[job]);
+            done[job].reset();
+        }
+        allCommitted = commit(job, *result);
+        result.reset();  // its memory goes before the budget lets another job take more
+        std::lock_guard lock(mutex);
+        inFlight -= weightOf(job);
+        if (!allCommitted) stop = true;
+        changed.notify_all();
+    }
+    return allCommitted;  // the workers are joined as they go out of scope
+}
+
+}  // namespace databin

@@ -1,0 +1,16 @@
+// The ngpcVerify command: every entry of an archive read and decoded, nothing written.
+#pragma once
+
+#include <string>
+
+#include "databin/archive_reading.h"
+#include "databin/entry_walk.h"
+
+namespace databin {
+
+// Decodes every entry of the archive at `archivePath`, prints the unpack's error lines for each
+// damaged entry (its record's line, then its content's), and ends with
+// "Checked N entries: D damaged, B bytes decoded".
+ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* progress = nullptr);
+
+}  // namespace databin

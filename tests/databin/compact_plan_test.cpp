@@ -1,0 +1,81 @@
+// Planning a compaction: which bytes stay, where each extent goes, and the alignment kept.
+#include "databin/compact_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace databin {
+namespace {
+
+// An index of entries at absolute `positions` (both bases zero) with `storedSizes`, records
+// right after the table, in a file of `archiveSize` bytes.
+DataBin indexOf(const std::vector<std::uint64_t>& positions, const std::vector<std::uint32_t>& storedSizes,
+                std::uint64_t archiveSize) {
+    DataBin dataBin;
+    dataBin.archiveSize = archiveSize;
+    const auto count = static_cast<std::uint32_t>(positions.size());
+    dataBin.headerBytes[kFileCountField] = static_cast<std::uint8_t>(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        dataBin.recordPositions.push_back(static_cast<std::uint32_t>(kTableStart + 4 * count + kEntrySize * i));
+        DataBinEntry entry;
+        entry.dataOffset = positions[i];
+        entry.storedSize = storedSizes[i];
+        entry.size = storedSizes[i];
+        dataBin.entries.push_back(entry);
+    }
+    return dataBin;
+}
+
+TEST(CompactPlan, CommonAlignmentIsTheLargestPowerOfTwoUpTo2048) {
+    struct Case { std::vector<std::uint64_t> positions; std::uint64_t alignment; };
+    const Case cases[] = {
+        {{}, 2048}, {{0}, 2048}, {{4096, 8192}, 2048}, {{2048, 3072}, 1024}, {{16, 48, 4096}, 16}, {{16, 17}, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(commonAlignment(c.positions), c.alignment) << c.positions.size();
+}
+
+// Ranges that overlap or touch merge into one extent, which moves down whole.
+TEST(CompactPlan, OverlappingRangesMergeAndKeepTheirOffsets) {
+    // Index ends at 48 + 3 * 36 = 156.
+    const DataBin dataBin = indexOf({1001, 1101, 1051, 3001}, {100, 50, 10, 7}, 4000);
+    const CompactPlan plan = planCompaction(dataBin);
+    EXPECT_EQ(plan.alignment, 1u);
+    EXPECT_EQ(plan.keptSize, 48u + 4 * 36);
+    ASSERT_EQ(plan.extents.size(), 2u);
+    EXPECT_EQ(plan.extents[0].oldPos, 1001u);
+    EXPECT_EQ(plan.extents[0].length, 150u);
+    EXPECT_EQ(plan.extents[1].oldPos, 3001u);
+    const std::uint64_t start = plan.keptSize;
+    EXPECT_EQ(plan.newDataPos, (std::vector<std::uint64_t>{start, start + 100, start + 50, start + 150}));
+    EXPECT_EQ(plan.newSize, start + 157);
+    EXPECT_FALSE(plan.changesNothing(dataBin.archiveSize));
+}
+
+// Stored bytes among the records stay where they are; records after the data keep everything
+// before them.
+TEST(CompactPlan, DataBeforeTheEndOfTheRecordsStaysInPlace) {
+    DataBin dataBin = indexOf({101, 3001}, {20, 10}, 5001);
+    dataBin.recordPositions[1] = 2000;  // the front now runs to 2032
+    const CompactPlan plan = planCompaction(dataBin);
+    EXPECT_EQ(plan.keptSize, 2032u);
+    EXPECT_EQ(plan.newDataPos[0], 101u);
+    EXPECT_EQ(plan.newDataPos[1], 2032u);
+    EXPECT_EQ(plan.newSize, 2042u);
+}
+
+TEST(CompactPlan, APackedArchiveChangesNothing) {
+    const std::uint64_t start = 48 + 2 * 36;
+    const DataBin dataBin = indexOf({start, start + 10}, {10, 5}, start + 15);
+    EXPECT_TRUE(planCompaction(dataBin).changesNothing(start + 15));
+    // Positions and the old end are even: so is the new end.
+    const DataBin withTrailing = indexOf({start, start + 10}, {10, 5}, start + 20);
+    EXPECT_FALSE(planCompaction(withTrailing).changesNothing(start + 20));
+    EXPECT_EQ(planCompaction(withTrailing).newSize, start + 16);
+}
+
+TEST(CompactPlan, AnArchiveWithoutEntriesKeepsOnlyItsHeader) {
+    EXPECT_EQ(planCompaction(indexOf({}, {}, 5000)).newSize, 48u);
+    EXPECT_EQ(planCompaction(indexOf({}, {}, 20)).newSize, 20u);  // shorter than a header: kept whole
+}
+
+}  // namespace
+}  // namespace databin

@@ -1,0 +1,151 @@
+// The folder import end to end: the real binary in a scratch directory, standard output and the
+// archive compared byte for byte; and a journal left by a killed update, rolled back by the
+// next command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "archive_builder/archive_builder.h"
+#include "support/child_command.h"
+#include "support/import_archive.h"
+#include "support/run_tool.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using archive_builder::Bytes;
+using archive_builder::readFile;
+using archive_builder::writeFile;
+using test_support::ImportArchive;
+using test_support::runTool;
+using test_support::ScratchDir;
+using test_support::toolLines;
+using Tree = std::map<std::string, Bytes>;
+namespace fs = std::filesystem;
+
+const std::string kArchive = "archive.bin";
+
+Tree unpackTree(const std::string& expectedOutput = "") {
+    fs::remove_all("_outData");
+    const test_support::ToolRun run = runTool({"ngpcUnpack", kArchive});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, toolLines(expectedOutput));
+    return test_support::readTree("_outData");
+}
+
+// The archive unpacked into _outData/, with the names the unpack gives it.
+ImportArchive unpackedArchive() {
+    const ImportArchive archive = test_support::importArchive();
+    writeFile(kArchive, archive.bytes);
+    (void)unpackTree();
+    return archive;
+}
+
+TEST(ImportDirE2E, ReplacesTheChangedFilesSkipsTheOthersAndUnpacksToTheFolder) {
+    ScratchDir dir;
+    (void)unpackedArchive();
+    const Bytes edited = test_support::compressibleContent(80, 4000);
+    const Bytes noise = test_support::incompressibleContent(81, 300);
+    writeFile("_outData/0001.dat", edited);
+    writeFile("_outData/00003_crate.TMCL", noise);
+    writeFile("_outData/notes.txt", archive_builder::textBytes("mine"));
+    writeFile("_outData/0099.dat", archive_builder::textBytes("too far"));
+    fs::create_directory("_outData/0002.dat");  // a folder is not a file of the import
+    const Tree edits = test_support::readTree("_outData");
+    const test_support::ToolRun run = runTool({"ngpcImportDir", "_outData", kArchive});
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string editedStored = std::to_string(archive_builder::zlibCompress(edited).size());
+    EXPECT_EQ(run.output, toolLines("Skipped 0099.dat: the archive has no entry 99.\n"
+                                    "Skipped notes.txt: not an entry's name.\n"
+                                    "Replaced entry 1 with 0001.dat: 4000 bytes (" + editedStored + " stored).\n"
+                                    "Replaced entry 3 with 00003_crate.TMCL: 300 bytes (300 stored).\n"
+                                    "Replaced 2, unchanged 2, skipped 2.\n"));
+    Tree expected = edits;
+    expected.erase("notes.txt");
+    expected.erase("0099.dat");
+    EXPECT_EQ(unpackTree(), expected);
+    EXPECT_FALSE(fs::exists(kArchive + "-journal"));
+}
+
+TEST(ImportDirE2E, AnUneditedUnpackGoesBackWithoutChangingAByte) {
+    ScratchDir dir;
+    const ImportArchive archive = unpackedArchive();
+    const test_support::ToolRun run = runTool({"ngpcImportDir", "_outData/", kArchive});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, toolLines("Replaced 0, unchanged 4, skipped 0.\n"));
+    EXPECT_EQ(readFile(kArchive).value(), archive.bytes);
+}
+
+TEST(ImportDirE2E, RefusalsChangeNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitStatus;
+        std::string output;
+        std::string errorsHave;
+    };
+    const Case cases[] = {
+        {"two files name one entry", {"ngpcImportDir", "_outData", kArchive}, 2,
+         "ERROR!! 0001.dat and 01.dat both name entry 1.\n", ""},
+        {"no archive", {"ngpcImportDir", "_outData", "missing.bin"}, 2, "ERROR!! Can't read the databin file missing.bin\n", ""},
+        {"no folder", {"ngpcImportDir", "missing", kArchive}, 1, "ERROR!! Can't read the folder missing\n", ""},
+        {"no words", {"ngpcImportDir"}, 2, "", "usage: databin ngpcImportDir DIR ARCHIVE"},
+        {"one word", {"ngpcImportDir", "_outData"}, 2, "", "usage: databin ngpcImportDir DIR ARCHIVE"},
+        {"three words", {"ngpcImportDir", "_outData", kArchive, "x"}, 2, "", "usage: databin ngpcImportDir DIR ARCHIVE"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        const ImportArchive archive = unpackedArchive();
+        writeFile("_outData/0001.dat", archive_builder::textBytes("changed"));
+        writeFile("_outData/01.dat", archive_builder::textBytes("changed too"));
+        const test_support::ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name;
+        EXPECT_EQ(run.output, toolLines(c.output)) << c.name;
+        EXPECT_NE(run.errors.find(c.errorsHave), std::string::npos) << c.name << ": " << run.errors;
+        EXPECT_EQ(readFile(kArchive).value(), archive.bytes) << c.name;
+    }
+}
+
+// A folder import killed just after it began changing the archive leaves its journal; whatever
+// command comes next rolls the archive back first, says so, then does its own work.
+TEST(ImportDirE2E, TheNextCommandRollsBackAKilledUpdate) {
+    const std::string rolledBack = "Rolled back an unfinished update of archive.bin.\n";
+    struct Next {
+        std::vector<std::string> args;
+        std::string output;
+        bool archiveAsBefore;  // the import appends entry 0's same content anew
+    };
+    const Next nexts[] = {
+        {{"ngpcUnpack", kArchive}, rolledBack, true},
+        {{"ngpcImportDir", "_outData", kArchive}, rolledBack + "Replaced 0, unchanged 4, skipped 0.\n", true},
+        {{"ngpcImport", "_outData/0000.dat", kArchive, "0"}, rolledBack + "Info: dat size = 3000\n\nSuccess!!\n\n", false},
+    };
+    for (const Next& next : nexts) {
+        ScratchDir dir;
+        const ImportArchive archive = unpackedArchive();
+        const Tree before = test_support::readTree("_outData");
+        fs::create_directory("edits");
+        writeFile("edits/0001.dat", test_support::compressibleContent(82, 5000));
+        writeFile("edits/0003.dat", test_support::compressibleContent(83, 5000));
+        // The first step at which the killed import leaves the archive changed and its journal beside it.
+        for (unsigned step = 1;; ++step) {
+            writeFile(kArchive, archive.bytes);
+            const test_support::ChildResult cut =
+                test_support::runCommandInChild({"ngpcImportDir", "edits", kArchive}, step);
+            ASSERT_TRUE(cut.endedAtStep) << "the import never changed the archive";
+            if (readFile(kArchive).value() != archive.bytes && fs::exists(kArchive + "-journal")) break;
+            fs::remove(kArchive + "-journal");
+        }
+        const test_support::ToolRun run = runTool(next.args);
+        EXPECT_EQ(run.exitStatus, 0) << next.args[0];
+        EXPECT_EQ(run.output, toolLines(next.output)) << next.args[0];
+        EXPECT_FALSE(fs::exists(kArchive + "-journal")) << next.args[0];
+        EXPECT_EQ(unpackTree(), before) << next.args[0];
+        if (next.archiveAsBefore) {
+            EXPECT_EQ(readFile(kArchive).value(), archive.bytes) << next.args[0];
+        }
+    }
+}
+
+}  // namespace
