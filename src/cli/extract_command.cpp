@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/entry_selector.h"
 #include "cli/progress_line.h"
+#include "cli/thread_count.h"
 #include "databin/extract.h"
 
 namespace cli {
@@ -22,7 +23,7 @@ int extractCommand(const CommandArgs& args) {
         return reportUsageError(parser, "\"" + *selection.badWord + "\" is no entry number, range or pattern", kUsage);
     }
     ProgressLine progress;
-    return exitStatusFor(databin::extractEntries(archivePath, outDir, selection.selection, &progress));
+    return exitStatusFor(databin::extractEntries(archivePath, outDir, selection.selection, &progress, threadCount()));
 }
 
 }  // namespace cli

@@ -1,27 +1,15 @@
 // The ngpcImportDir command: "ngpcImportDir DIR ARCHIVE".
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/thread_count.h"
 #include "databin/import_dir.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kUsage = "DIR ARCHIVE";
-
-// Every core, unless DATABIN_THREADS names a count (1 to 256).
-unsigned threadCount() {
-    if (const char* words = std::getenv("DATABIN_THREADS"); words != nullptr && *words != 0) {
-        char* end = nullptr;
-        const unsigned long count = std::strtoul(words, &end, 10);
-        if (*end == 0 && count >= 1 && count <= 256) return static_cast<unsigned>(count);
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
+#include "cli/thread_count.h"
 #include "databin/verify.h"
 
 namespace cli {
@@ -13,7 +14,7 @@ int verifyCommand(const CommandArgs& args) {
     parser.add_option("ARCHIVE", archivePath, "the archive")->required();
     if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
     ProgressLine progress;
-    return exitStatusFor(databin::verifyArchive(archivePath, &progress));
+    return exitStatusFor(databin::verifyArchive(archivePath, &progress, threadCount()));
 }
 
 }  // namespace cli

@@ -14,7 +14,7 @@ public:
     // Returns room for at least `length` bytes (a valid pointer also for 0), or nullptr when
     // that much memory cannot be had. Earlier contents are not kept when it grows.
     std::uint8_t* reserve(std::size_t length) {
-        const std::size_t capacity = bytes_ ? bytes_.get_deleter().length : 0;
+        const std::size_t capacity = this->capacity();
         if (bytes_ && length <= capacity) return bytes_.get();
         bytes_.reset();  // release first, so the old and new buffers never coexist
         // Growing to at least twice the old room means a run of ever larger entries replaces
@@ -25,6 +25,9 @@ public:
         if (!bytes_) bytes_ = platform::allocatePages(length);
         return bytes_.get();
     }
+
+    // The room the buffer has now: 0 before its first reserve.
+    std::size_t capacity() const { return bytes_ ? bytes_.get_deleter().length : 0; }
 
 private:
     platform::PageBuffer bytes_;

@@ -18,6 +18,13 @@ namespace databin {
 // Content bytes that decide an entry's output name: the model signature and name end at 0x60.
 constexpr std::size_t kNamingPrefixSize = 0x60;
 
+// The buffers a reader decodes into. Moving them moves no bytes, so a content view taken from
+// them stays valid wherever they go.
+struct EntryBuffers {
+    ByteBuffer stored;
+    ByteBuffer inflated;
+};
+
 struct EntryRead {
     ByteView content;
     std::optional<EntryProblem> problem;  // at most one per read: the first thing that went wrong
@@ -37,6 +44,14 @@ public:
     // not deliver them. Reads and inflates only what they take. The problem is the one read()
     // reports when it shows in the stored range or in those first bytes; others go unseen.
     EntryRead readPrefix(std::uint32_t entryNumber);
+
+    // Hands over the buffers that the last read's content lies in, so that the content outlives
+    // the next read, and decodes into `spare` from now on.
+    EntryBuffers swapBuffers(EntryBuffers spare) {
+        std::swap(stored_, spare.stored);
+        std::swap(inflated_, spare.inflated);
+        return spare;
+    }
 
 private:
     ByteView readStored(const DataBinEntry& entry, EntryRead& result);

@@ -1,18 +1,38 @@
 // The walk over the selected entries: per entry, read and decode, then name and commit in order.
+// With several threads, workers read and decode the entries selected by number while the
+// calling thread names and commits every entry in table order, as the one-thread walk does.
 #include "databin/entry_walk.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 #include "databin/entry_reader.h"
+#include "databin/ordered_work.h"
 #include "databin/output_name.h"
 
 namespace databin {
 namespace {
 
+// Bytes in flight between the workers and the committer, at the least. A few huge entries raise
+// it to twice the largest, so that one of them never waits for the others.
+constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{256} << 20;
+// Spare decode buffers kept for reuse: enough for every job in flight on entries of a few MiB.
+// Beyond that, buffers go back to the system.
+constexpr std::uint64_t kSpareBufferBytes = std::uint64_t{64} << 20;
+
 std::uint64_t storedInFile(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {
     const std::uint64_t dataPos = dataPosFor(header, entry);
     const std::uint64_t available = dataPos < dataBin.archiveSize ? dataBin.archiveSize - dataPos : 0;
     return std::min<std::uint64_t>(entry.storedSize, available);
+}
+
+// What reading an entry whole may take: its stored bytes and, when compressed, the most its
+// stream can decode to.
+std::uint64_t bytesToRead(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {
+    const std::uint64_t stored = storedInFile(dataBin, header, entry);
+    return stored + (entry.isCompressed() ? std::min<std::uint64_t>(entry.size, maxInflatedSize(stored)) : 0);
 }
 
 bool isPlanned(const EntrySelection& selection, std::uint32_t entryNumber) {
@@ -30,42 +50,142 @@ WalkProgress plan(const DataBin& dataBin, const EntrySelection& selection) {
     return progress;
 }
 
+// The in-order part of the walk: names every entry, reads what the workers did not, commits
+// what is selected and keeps the progress.
+class InOrderWalk {
+public:
+    InOrderWalk(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
+                ContentDepth depth, EntrySink& sink, ProgressObserver* progress)
+        : dataBin_(dataBin), header_(dataBin.header()), selection_(selection), whole_(depth == ContentDepth::Whole),
+          sink_(sink), progress_(progress), reader_(dataBin, archive), namer_(""),
+          done_(progress != nullptr ? plan(dataBin, selection) : WalkProgress{}) {}
+
+    // True when entry `i` is read whole by its number: such reads may be done ahead, on workers.
+    bool readsWholeByNumber(std::uint32_t i) const { return whole_ && selection_.selectsNumber(i); }
+
+    // Visits entry `i`; `wholeRead` is its content when a worker read it already.
+    void visit(std::uint32_t i, const EntryRead* wholeRead = nullptr) {
+        if (!isPlanned(selection_, i)) {
+            // Only a companion's name depends on the entry before it.
+            if (selection_.selectsNumber(std::uint64_t{i} + 1)) {
+                (void)namer_.nameFor(i, reader_.readPrefix(i).content);
+            } else {
+                namer_.skip();
+            }
+            return;
+        }
+        const bool byNumber = selection_.selectsNumber(i);
+        // An entry that a pattern may select is named from its prefix before it is read whole.
+        EntryRead read = wholeRead != nullptr      ? *wholeRead
+                         : readsWholeByNumber(i) ? reader_.read(i)
+                                                 : reader_.readPrefix(i);
+        const std::string& name = namer_.nameFor(i, read.content);
+        const bool selected = byNumber || selection_.selectsName(name);
+        if (selected && !byNumber && whole_) read = reader_.read(i);
+        if (selected) {
+            sink_.commit(WalkedEntry{i, dataBin_.entries[i], name, read.content, recordProblem(dataBin_, i), read.problem});
+            done_.contentBytes += read.content.size();
+        }
+        if (progress_ != nullptr) {
+            ++done_.entriesDone;
+            done_.storedDone += storedInFile(dataBin_, header_, dataBin_.entries[i]);
+            progress_->update(done_);
+        }
+    }
+
+private:
+    const DataBin& dataBin_;
+    const DataBinHeader header_;
+    const EntrySelection& selection_;
+    const bool whole_;
+    EntrySink& sink_;
+    ProgressObserver* progress_;
+    EntryReader reader_;
+    OutputNamer namer_;
+    WalkProgress done_;
+};
+
+// Decode buffers that the committer hands back for the workers to reuse, so that pages once
+// faulted in are not given back to the system and faulted in again for every entry.
+class SpareBuffers {
+public:
+    EntryBuffers take() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return {};
+        EntryBuffers buffers = std::move(spare_.back());
+        spare_.pop_back();
+        bytes_ -= sizeOf(buffers);
+        return buffers;
+    }
+
+    void give(EntryBuffers buffers) {
+        const std::uint64_t size = sizeOf(buffers);
+        std::lock_guard lock(mutex_);
+        if (bytes_ + size > kSpareBufferBytes) return;  // freed here
+        bytes_ += size;
+        spare_.push_back(std::move(buffers));
+    }
+
+private:
+    static std::uint64_t sizeOf(const EntryBuffers& buffers) {
+        return std::uint64_t{buffers.stored.capacity()} + buffers.inflated.capacity();
+    }
+
+    std::mutex mutex_;
+    std::vector<EntryBuffers> spare_;
+    std::uint64_t bytes_ = 0;
+};
+
+// An entry read whole on a worker, with the buffers its content lies in.
+struct DecodedEntry {
+    EntryRead read;
+    EntryBuffers buffers;
+};
+
+void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsigned threadCount, InOrderWalk& walk) {
+    const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
+    const DataBinHeader header = dataBin.header();
+    std::vector<std::uint32_t> jobs;  // the entries the workers read, in table order
+    std::uint64_t largest = 0;
+    for (std::uint32_t i = 0; i < entryCount; ++i) {
+        if (!walk.readsWholeByNumber(i)) continue;
+        jobs.push_back(i);
+        largest = std::max(largest, bytesToRead(dataBin, header, dataBin.entries[i]));
+    }
+    std::deque<EntryReader> readers;  // one per worker: a reader keeps its decoder and buffers
+    for (unsigned t = 0; t < threadCount; ++t) readers.emplace_back(dataBin, archive);
+    SpareBuffers spare;
+
+    std::uint32_t nextVisit = 0;
+    const auto cost = [&](std::size_t job) { return bytesToRead(dataBin, header, dataBin.entries[jobs[job]]); };
+    const auto work = [&](unsigned worker, std::size_t job) {
+        DecodedEntry decoded;
+        decoded.read = readers[worker].read(jobs[job]);
+        decoded.buffers = readers[worker].swapBuffers(spare.take());
+        return decoded;
+    };
+    const auto commit = [&](std::size_t job, DecodedEntry& decoded) {
+        for (; nextVisit < jobs[job]; ++nextVisit) walk.visit(nextVisit);
+        walk.visit(nextVisit++, &decoded.read);
+        spare.give(std::move(decoded.buffers));
+        return true;
+    };
+    (void)runInOrder<DecodedEntry>(jobs.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work,
+                                   commit);
+    for (; nextVisit < entryCount; ++nextVisit) walk.visit(nextVisit);
+}
+
 }  // namespace
 
 void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
-                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress) {
-    EntryReader reader(dataBin, archive);
-    OutputNamer namer("");
-    WalkProgress done = progress != nullptr ? plan(dataBin, selection) : WalkProgress{};
-    const DataBinHeader header = dataBin.header();
-    const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
-    for (std::uint32_t i = 0; i < entryCount; ++i) {
-        if (!isPlanned(selection, i)) {
-            // Only a companion's name depends on the entry before it.
-            if (selection.selectsNumber(std::uint64_t{i} + 1)) {
-                (void)namer.nameFor(i, reader.readPrefix(i).content);
-            } else {
-                namer.skip();
-            }
-            continue;
-        }
-        const bool byNumber = selection.selectsNumber(i);
-        const bool whole = depth == ContentDepth::Whole;
-        // An entry that a pattern may select is named from its prefix before it is read whole.
-        EntryRead read = byNumber && whole ? reader.read(i) : reader.readPrefix(i);
-        const std::string& name = namer.nameFor(i, read.content);
-        const bool selected = byNumber || selection.selectsName(name);
-        if (selected && !byNumber && whole) read = reader.read(i);
-        if (selected) {
-            sink.commit(WalkedEntry{i, dataBin.entries[i], name, read.content, recordProblem(dataBin, i), read.problem});
-            done.contentBytes += read.content.size();
-        }
-        if (progress != nullptr) {
-            ++done.entriesDone;
-            done.storedDone += storedInFile(dataBin, header, dataBin.entries[i]);
-            progress->update(done);
-        }
+                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress, unsigned threadCount) {
+    InOrderWalk walk(dataBin, archive, selection, depth, sink, progress);
+    if (threadCount > 1 && depth == ContentDepth::Whole) {
+        walkOnThreads(dataBin, archive, threadCount, walk);
+        return;
     }
+    const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
+    for (std::uint32_t i = 0; i < entryCount; ++i) walk.visit(i);
 }
 
 }  // namespace databin

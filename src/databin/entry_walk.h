@@ -58,8 +58,11 @@ public:
 // Walks the entries of `dataBin` (read from the open `archive`) that `selection` picks and
 // commits each to `sink`. An entry that is not selected is not read, except for the first
 // kNamingPrefixSize bytes of its content where its name or its successor's name needs them.
-// `progress`, when given, is updated after every planned entry.
+// `progress`, when given, is updated after every planned entry. With `threadCount` above 1, the
+// entries selected by number are read and decoded on that many workers, within a budget of
+// bytes in flight, while sink and progress see exactly what one thread would show them, in the
+// same order, on the calling thread.
 void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
-                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress = nullptr);
+                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 
 }  // namespace databin

@@ -41,7 +41,7 @@ private:
 }  // namespace
 
 ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
-                           ProgressObserver* progress) {
+                           ProgressObserver* progress, unsigned threadCount) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
     if (!makeDirs(outDir) || !platform::isDirectory(outDir)) {
@@ -49,7 +49,7 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
         return ReadOutcome::Damaged;
     }
     ExtractSink sink(outDir, progress);
-    walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress);
+    walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
     std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),
                 archive->dataBin.entries.size(), outDir.c_str());

@@ -15,6 +15,6 @@ namespace databin {
 // and written as the unpack writes it. Ends with "Extracted N of M entries to OUTDIR" (N files
 // written, M entries in the archive) unless the archive or the folder could not be had.
 ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
-                           ProgressObserver* progress = nullptr);
+                           ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 
 }  // namespace databin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ struct DataBin {
 };
 
 // A pass runs over a loaded index while the archive is still open.
-using IndexPass = bool (*)(DataBin& dataBin, const platform::File& archive, const std::string& outputDir);
+using IndexPass = std::function<bool(DataBin& dataBin, const platform::File& archive, const std::string& outputDir)>;
 
 // Fills `dataBin` from the archive at `archivePath`, makes sure kOutputDir exists and runs
 // `pass` if one is given. Returns false, silently, when the archive cannot be opened; prints

@@ -16,25 +16,40 @@ namespace databin {
 // Runs work(worker, job) for jobs 0 .. jobCount-1 on `threadCount` threads (worker is 0 ..
 // threadCount-1), and commit(job, result) on the calling thread in job order. A job is taken
 // only while the weights of the jobs taken and not yet committed, its own included, stay within
-// `budget`, or when no other is in flight. Stops taking jobs after the first commit that returns
-// false, and returns false then; true when every job was committed.
+// `budget`, or when no other is in flight; and at most kJobsInFlightPerThread jobs per thread
+// are taken and not yet committed, however light, since each holds buffers of its own. Stops taking jobs after the first commit that returns
+// false, and returns false then; true when every job was committed. With one thread, each job
+// is worked and committed in turn on the calling thread, and no thread is started.
+inline constexpr std::size_t kJobsInFlightPerThread = 4;
+
 template <typename Result>
 bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget,
                 const std::function<std::uint64_t(std::size_t job)>& weightOf,
                 const std::function<Result(unsigned worker, std::size_t job)>& work,
                 const std::function<bool(std::size_t job, Result& result)>& commit) {
+    if (threadCount <= 1) {
+        for (std::size_t job = 0; job < jobCount; ++job) {
+            Result result = work(0, job);
+            if (!commit(job, result)) return false;
+        }
+        return true;
+    }
+
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<Result>> done(jobCount);
     std::size_t nextJob = 0;
+    std::size_t nextCommit = 0;  // jobs nextCommit .. nextJob-1 are in flight
     std::uint64_t inFlight = 0;
+    const std::size_t maxJobsInFlight = kJobsInFlightPerThread * threadCount;
     bool stop = false;
 
     const auto workerLoop = [&](unsigned worker) {
         std::unique_lock lock(mutex);
         for (;;) {
             changed.wait(lock, [&] {
-                return stop || nextJob >= jobCount || inFlight == 0 || inFlight + weightOf(nextJob) <= budget;
+                return stop || nextJob >= jobCount || inFlight == 0 ||
+                       (nextJob - nextCommit < maxJobsInFlight && inFlight + weightOf(nextJob) <= budget);
             });
             if (stop || nextJob >= jobCount) return;
             const std::size_t job = nextJob++;
@@ -47,7 +62,7 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
         }
     };
     std::vector<std::jthread> workers;
-    for (unsigned worker = 0; worker < std::max(threadCount, 1u); ++worker) workers.emplace_back(workerLoop, worker);
+    for (unsigned worker = 0; worker < threadCount; ++worker) workers.emplace_back(workerLoop, worker);
 
     bool allCommitted = true;
     for (std::size_t job = 0; job < jobCount && allCommitted; ++job) {
@@ -62,6 +77,7 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
         result.reset();  // its memory goes before the budget lets another job take more
         std::lock_guard lock(mutex);
         inFlight -= weightOf(job);
+        nextCommit = job + 1;
         if (!allCommitted) stop = true;
         changed.notify_all();
     }

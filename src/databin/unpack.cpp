@@ -33,15 +33,30 @@ private:
 
 }  // namespace
 
-bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
+namespace {
+
+bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, const std::string& outputDir,
+                     unsigned threadCount) {
     if (dataBin.entries.empty()) return false;
     if (!platform::isDirectory(outputDir)) {
         std::printf("ERROR!! Can't create the output directory %s\n", outputDir.c_str());
         return false;
     }
     UnpackSink sink(outputDir);
-    walkEntries(dataBin, archive, EntrySelection::all(), ContentDepth::Whole, sink);
+    walkEntries(dataBin, archive, EntrySelection::all(), ContentDepth::Whole, sink, nullptr, threadCount);
     return true;
+}
+
+}  // namespace
+
+bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
+    return unpackOnThreads(dataBin, archive, outputDir, 1);
+}
+
+IndexPass unpackPass(unsigned threadCount) {
+    return [threadCount](DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
+        return unpackOnThreads(dataBin, archive, outputDir, threadCount);
+    };
 }
 
 }  // namespace databin

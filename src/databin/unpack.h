@@ -12,4 +12,8 @@ namespace databin {
 // line and returns false when the output directory is missing.
 bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir);
 
+// unpackAll with the entries read and decoded on `threadCount` threads: the same lines, in the
+// same order, and the same files.
+IndexPass unpackPass(unsigned threadCount);
+
 }  // namespace databin

@@ -30,11 +30,11 @@ private:
 
 }  // namespace
 
-ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* progress) {
+ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* progress, unsigned threadCount) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
     VerifySink sink(progress);
-    walkEntries(archive->dataBin, archive->file, EntrySelection::all(), ContentDepth::Whole, sink, progress);
+    walkEntries(archive->dataBin, archive->file, EntrySelection::all(), ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
     std::printf("Checked %llu entries: %llu damaged, %llu bytes decoded\n",
                 static_cast<unsigned long long>(sink.checked_), static_cast<unsigned long long>(sink.damaged_),

@@ -11,6 +11,7 @@ namespace databin {
 // Decodes every entry of the archive at `archivePath`, prints the unpack's error lines for each
 // damaged entry (its record's line, then its content's), and ends with
 // "Checked N entries: D damaged, B bytes decoded".
-ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* progress = nullptr);
+// `threadCount` threads read and decode (see walkEntries).
+ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 
 }  // namespace databin
