@@ -28,7 +28,7 @@ test_sanitized() {
 # read and decode entries on several threads.
 THREAD_SANITIZER_BUILD_DIR="${DATABIN_TSAN_BUILD_DIR:-$BUILD_DIR-tsan}"
 THREAD_SANITIZER_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
-THREADED_TESTS='^(UnpackE2E|ExtractE2E|VerifyE2E|OrderedJobs)\.'
+THREADED_TESTS='^(UnpackE2E|ExtractE2E|VerifyE2E|ImportDirE2E|OrderedWork|ThreadedWalk)\.'
 
 # build_thread_sanitized DIR: configures and builds the tool and its tests with TSan in DIR.
 build_thread_sanitized() {
@@ -40,7 +40,8 @@ build_thread_sanitized() {
 
 # test_thread_sanitized DIR: runs the threaded commands' tests with four threads whatever the
 # machine has, so that workers and the in-order writer really interleave; a race fails the run.
+# Threads still running when a test ends a child at once, as a kill would, are no leak.
 test_thread_sanitized() {
-    DATABIN_THREADS=4 TSAN_OPTIONS="halt_on_error=1:abort_on_error=1" \
+    DATABIN_THREADS=4 TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:report_thread_leaks=0" \
         ctest --test-dir "$1" --output-on-failure -j "$JOBS" -R "$THREADED_TESTS"
 }
