@@ -36,7 +36,8 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
     }
 
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable jobOpen;      // workers wait here for room to take a job
+    std::condition_variable resultReady;  // the caller waits here for the job it commits next
     std::vector<std::optional<Result>> done(jobCount);
     std::size_t nextJob = 0;
     std::size_t nextCommit = 0;  // jobs nextCommit .. nextJob-1 are in flight
@@ -47,7 +48,7 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
     const auto workerLoop = [&](unsigned worker) {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] {
+            jobOpen.wait(lock, [&] {
                 return stop || nextJob >= jobCount || inFlight == 0 ||
                        (nextJob - nextCommit < maxJobsInFlight && inFlight + weightOf(nextJob) <= budget);
             });
@@ -58,7 +59,8 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
             Result result = work(worker, job);
             lock.lock();
             done[job] = std::move(result);
-            changed.notify_all();
+            // Only the job to be committed next wakes the caller: one wake-up per job at most.
+            if (job == nextCommit) resultReady.notify_one();
         }
     };
     std::vector<std::jthread> workers;
@@ -69,17 +71,19 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
         std::optional<Result> result;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return done[job].has_value(); });
+            resultReady.wait(lock, [&] { return done[job].has_value(); });
             result = std::move(done[job]);
             done[job].reset();
         }
         allCommitted = commit(job, *result);
         result.reset();  // its memory goes before the budget lets another job take more
-        std::lock_guard lock(mutex);
-        inFlight -= weightOf(job);
-        nextCommit = job + 1;
-        if (!allCommitted) stop = true;
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            inFlight -= weightOf(job);
+            nextCommit = job + 1;
+            if (!allCommitted) stop = true;
+        }
+        jobOpen.notify_all();
     }
     return allCommitted;  // the workers are joined as they go out of scope
 }
