@@ -29,6 +29,12 @@ PURE_DECODE = "floor: libdeflate pure decode"
 # Targets: (what, corpus) -> bound.
 UNPACK_VS_PEERS = {"small": 1.4, "large": 1.6}  # databin at least this much faster than the fastest peer
 UNPACK_VS_FLOOR = {"large": 1.4}  # databin within this of cp -r + pure decode
+# The default thread count against DATABIN_THREADS=1: at least this much faster.
+THREADS_VS_ONE = {"small": 1.3, "large": 1.5}
+UNPACK_VS_BSDTAR = {"large": 2.8}  # databin on every core against bsdtar: at least this much faster
+# Bytes in flight between the decoding threads and the writer: the larger of these two.
+IN_FLIGHT_FLOOR = 256 * MIB
+ONE_THREAD = "databin ngpcUnpack, DATABIN_THREADS=1"
 IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
 IMPORT_DIR_VS_IMPORTS = 2.5  # one ngpcImportDir at least this much faster than one ngpcImport per file
 IMPORT_DIR_FILES = 200
@@ -206,6 +212,11 @@ def unpack_commands(corpus, databin, variants, reference_root, expected):
                                 check=same_work) for label, binary in variants]
     return [
         Command("databin ngpcUnpack", [databin, "ngpcUnpack", corpus.archive], "tool", check=same_work),
+        Command(ONE_THREAD, ["env", "DATABIN_THREADS=1", databin, "ngpcUnpack", corpus.archive], "variant",
+                check=same_work),
+        Command("databin ngpcVerify", [databin, "ngpcVerify", corpus.archive], "variant"),
+        Command("databin ngpcVerify, DATABIN_THREADS=1", ["env", "DATABIN_THREADS=1", databin, "ngpcVerify",
+                                                          corpus.archive], "variant"),
     ] + variant_commands + [
         Command("unzip -qo", ["unzip", "-qo", corpus.zip], "peer", check=same_work),
         Command("bsdtar -xf", ["bsdtar", "-xf", corpus.zip], "peer", check=same_work),
@@ -295,9 +306,23 @@ def bench_unpack(corpus, args, databin, work):
                                     ratio <= UNPACK_VS_FLOOR[corpus.name], f"<= {UNPACK_VS_FLOOR[corpus.name]}x"))
         else:
             verdicts.append(f"databin vs cp -r + pure decode: {ratio:.2f}x the floor")
-    bound = max(e["storedSize"] for e in corpus.entries) + max(e["size"] for e in corpus.entries) + RSS_SLACK
+    one_thread = results[ONE_THREAD]
+    threads_speedup = one_thread.median("wall") / tool_wall
+    text = f"default threads ({os.cpu_count()} here) vs DATABIN_THREADS=1: {threads_speedup:.2f}x faster"
+    verdicts.append(verdict(text, threads_speedup >= THREADS_VS_ONE[corpus.name], f">= {THREADS_VS_ONE[corpus.name]}x")
+                    if corpus.name in THREADS_VS_ONE else text)
+    if corpus.name in UNPACK_VS_BSDTAR and "bsdtar -xf" in results:
+        vs_bsdtar = results["bsdtar -xf"].median("wall") / tool_wall
+        verdicts.append(verdict(f"databin vs bsdtar: {vs_bsdtar:.2f}x faster", vs_bsdtar >= UNPACK_VS_BSDTAR[corpus.name],
+                                f">= {UNPACK_VS_BSDTAR[corpus.name]}x"))
+    largest = max(e["storedSize"] + e["size"] for e in corpus.entries)
+    cap = max(IN_FLIGHT_FLOOR, 2 * largest)
     peak = max(s.rss_kib for s in tool.samples) * 1024
-    verdicts.append(verdict(f"databin peak RSS {peak / MIB:.1f} MiB, bound (largest storedSize + largest size "
+    verdicts.append(verdict(f"databin peak RSS {peak / MIB:.1f} MiB, cap (256 MiB or twice the largest entry, "
+                            f"stored + decoded) {cap / MIB:.1f} MiB", peak <= cap, "within the cap"))
+    bound = max(e["storedSize"] for e in corpus.entries) + max(e["size"] for e in corpus.entries) + RSS_SLACK
+    peak = max(s.rss_kib for s in one_thread.samples) * 1024
+    verdicts.append(verdict(f"one thread: peak RSS {peak / MIB:.1f} MiB, bound (largest storedSize + largest size "
                             f"+ 16 MiB) {bound / MIB:.1f} MiB", peak <= bound, "under the bound"))
     print()
     for line in verdicts:
