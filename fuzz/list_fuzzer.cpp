@@ -10,6 +10,7 @@
 
 #include "databin/entry_reader.h"
 #include "databin/list.h"
+#include "databin/printable.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -28,7 +29,7 @@ void checkJson(const databin::Listing& listing) {
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const databin::ListedEntry& listed = listing.entries[i];
         const nlohmann::json& entry = doc["entries"][i];
-        if (entry["name"] != databin::jsonName(listed.name) || entry["size"] != listed.size ||
+        if (entry["name"] != databin::printableAscii(listed.name) || entry["size"] != listed.size ||
             entry["storedSize"] != listed.storedSize || entry["dataPos"] != listed.dataPos ||
             entry["problems"].size() != listed.problems.size()) {
             fail("JSON entry " + std::to_string(i) + " differs");

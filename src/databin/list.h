@@ -41,13 +41,9 @@ Listing makeListing(const OpenArchive& archive);
 // have their control bytes escaped (printable()).
 std::string listingText(const Listing& listing);
 
-// One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {...}}.
+// One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {...}}. Names
+// are in the printableAscii() form.
 std::string listingJson(const Listing& listing);
-
-// A name in JSON: every byte outside printable ASCII (0x20..0x7E) written as "\xNN", two
-// lower-case hex digits, so that the string is valid UTF-8 whatever the archive holds. Output
-// names never hold a backslash, so this form loses nothing.
-std::string jsonName(std::string_view name);
 
 // Lists the archive at `archivePath` on standard output.
 ReadOutcome listArchive(const std::string& archivePath, ListFormat format);

@@ -2,25 +2,9 @@
 #include <nlohmann/json.hpp>
 
 #include "databin/list.h"
+#include "databin/printable.h"
 
 namespace databin {
-
-std::string jsonName(std::string_view name) {
-    constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(name.size());
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7E) {
-            text += "\\x";
-            text += kHexDigits[byte >> 4];
-            text += kHexDigits[byte & 0xF];
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
 
 std::string listingJson(const Listing& listing) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
@@ -30,7 +14,7 @@ std::string listingJson(const Listing& listing) {
             problems.push_back({{"fault", faultKey(problem.fault)}, {"message", describeProblem(problem)}});
         }
         entries.push_back({{"entry", listed.entryNumber},
-                           {"name", jsonName(listed.name)},
+                           {"name", printableAscii(listed.name)},
                            {"size", listed.size},
                            {"storedSize", listed.storedSize},
                            {"method", listed.compressed ? "zlib" : "stored"},

@@ -11,4 +11,9 @@ namespace databin {
 // byte is kept as it is.
 std::string printable(std::string_view bytes);
 
+// `bytes` with every byte outside printable ASCII (0x20..0x7E) written as "\xNN": text that is
+// valid UTF-8 whatever the name holds, and that gives the name back, since output names never
+// hold a backslash.
+std::string printableAscii(std::string_view bytes);
+
 }  // namespace databin
