@@ -1,5 +1,5 @@
-# The whole test suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Sourced after common.sh.
+# The tests once more under sanitizers: the whole suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded commands' tests with ThreadSanitizer. Sourced after common.sh.
 
 SANITIZER_BUILD_DIR="${DATABIN_SANITIZER_BUILD_DIR:-$BUILD_DIR-asan}"
 SANITIZER_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
@@ -7,13 +7,18 @@ SANITIZER_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanit
 # (RLIMIT_AS; suites named *MemoryLimit) cannot run under it.
 SANITIZER_EXCLUDED_TESTS='MemoryLimit\.'
 
-# build_sanitized DIR: configures and builds the tool and its tests with the sanitizers in DIR.
-build_sanitized() {
-    local dir="$1"
+# build_instrumented DIR FLAGS [TARGET...]: configures DIR with FLAGS for compiling and linking
+# and builds the targets (all when none are named).
+build_instrumented() {
+    local dir="$1" flags="$2"
+    shift 2
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS="$SANITIZER_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$SANITIZER_FLAGS" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+    cmake --build "$dir" -j "$JOBS" ${1:+--target "$@"}
 }
+
+# build_sanitized DIR: the tool and its tests with ASan and UBSan in DIR.
+build_sanitized() { build_instrumented "$1" "$SANITIZER_FLAGS"; }
 
 # test_sanitized DIR: runs every test of the sanitized build in DIR. UBSan aborts on its first
 # finding and ASan also reports leaks; the end-to-end tests' child processes inherit both. An
@@ -30,13 +35,8 @@ THREAD_SANITIZER_BUILD_DIR="${DATABIN_TSAN_BUILD_DIR:-$BUILD_DIR-tsan}"
 THREAD_SANITIZER_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
 THREADED_TESTS='^(UnpackE2E|ExtractE2E|VerifyE2E|ImportDirE2E|OrderedWork|ThreadedWalk)\.'
 
-# build_thread_sanitized DIR: configures and builds the tool and its tests with TSan in DIR.
-build_thread_sanitized() {
-    local dir="$1"
-    cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS="$THREAD_SANITIZER_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$THREAD_SANITIZER_FLAGS" >/dev/null
-    cmake --build "$dir" -j "$JOBS" --target databin databin_tests
-}
+# build_thread_sanitized DIR: the tool and its tests with TSan in DIR.
+build_thread_sanitized() { build_instrumented "$1" "$THREAD_SANITIZER_FLAGS" databin databin_tests; }
 
 # test_thread_sanitized DIR: runs the threaded commands' tests with four threads whatever the
 # machine has, so that workers and the in-order writer really interleave; a race fails the run.
