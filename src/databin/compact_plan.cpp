@@ -55,15 +55,18 @@ CompactPlan planCompaction(const DataBin& dataBin) {
 
     // Merge the ranges into extents. Ranges that merely touch merge too: they lay side by side
     // and stay so. An extent that starts inside the kept front stays where it is, and the front
-    // grows to its end.
-    std::vector<std::uint64_t> extentOf(dataPos.size());  // index into plan.extents, or ~0 for the front
-    constexpr std::uint64_t kInFront = ~std::uint64_t{0};
+    // grows to its end. An empty entry uses no byte: it stays where it is too, wherever that is
+    // (past the end of the file, say), so that it alone never makes the archive rewritten.
+    std::vector<std::uint64_t> extentOf(dataPos.size());  // index into plan.extents, or ~0 for in place
+    constexpr std::uint64_t kInPlace = ~std::uint64_t{0};
     for (const std::uint32_t i : entriesInFileOrder(dataPos)) {
         const std::uint64_t pos = dataPos[i];
         const std::uint64_t end = pos + dataBin.entries[i].storedSize;
-        if (pos < plan.keptSize) {
+        if (end == pos) {
+            extentOf[i] = kInPlace;
+        } else if (pos < plan.keptSize) {
             plan.keptSize = std::max(plan.keptSize, end);
-            extentOf[i] = kInFront;
+            extentOf[i] = kInPlace;
         } else if (!plan.extents.empty() && pos <= plan.extents.back().oldPos + plan.extents.back().length) {
             Extent& last = plan.extents.back();
             last.length = std::max(last.length, end - last.oldPos);
@@ -85,7 +88,7 @@ CompactPlan planCompaction(const DataBin& dataBin) {
     plan.newSize = alignUp(cursor, endAlignment);
 
     for (std::size_t i = 0; i < dataPos.size(); ++i) {
-        if (extentOf[i] == kInFront) {
+        if (extentOf[i] == kInPlace) {
             plan.newDataPos[i] = dataPos[i];
         } else {
             const Extent& extent = plan.extents[extentOf[i]];

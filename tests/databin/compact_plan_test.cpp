@@ -72,6 +72,22 @@ TEST(CompactPlan, APackedArchiveChangesNothing) {
     EXPECT_EQ(planCompaction(withTrailing).newSize, start + 16);
 }
 
+// An entry without stored bytes names no byte: it keeps its position, even past the end of the
+// file or among moving data, and alone never makes the archive rewritten.
+TEST(CompactPlan, AnEntryWithoutStoredBytesKeepsItsPosition) {
+    const std::uint64_t start = 48 + 3 * 36;
+    const DataBin pastTheEnd = indexOf({start, 0x9450, start + 10}, {10, 0, 5}, start + 15);
+    const CompactPlan packed = planCompaction(pastTheEnd);
+    EXPECT_EQ(packed.newDataPos[1], 0x9450u);
+    EXPECT_EQ(packed.extents.size(), 1u);
+    EXPECT_TRUE(packed.changesNothing(start + 15));
+
+    const DataBin amongMovingData = indexOf({start + 100, start + 105, start + 110}, {5, 0, 5}, start + 115);
+    const CompactPlan moved = planCompaction(amongMovingData);
+    EXPECT_EQ(moved.newDataPos, (std::vector<std::uint64_t>{start, start + 105, start + 5}));
+    EXPECT_EQ(moved.newSize, start + 10);
+}
+
 TEST(CompactPlan, AnArchiveWithoutEntriesKeepsOnlyItsHeader) {
     EXPECT_EQ(planCompaction(indexOf({}, {}, 5000)).newSize, 48u);
     EXPECT_EQ(planCompaction(indexOf({}, {}, 20)).newSize, 20u);  // shorter than a header: kept whole
