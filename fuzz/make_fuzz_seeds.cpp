@@ -1,6 +1,8 @@
-// make_fuzz_seeds DIR: writes the seed corpora of the fuzz targets into DIR/unpack, DIR/list, DIR/import
-// and DIR/cli: small sound archives of every kind of entry, the same archives damaged and cut
-// short, and command lines. Kept small (a few KiB) so that mutations stay fast.
+// make_fuzz_seeds DIR: writes the seed corpora of the fuzz targets into DIR/unpack, DIR/list,
+// DIR/import, DIR/cli, DIR/compact and DIR/import_dir: small sound archives of every kind of
+// entry, the same archives damaged and cut short, archives with bytes no entry uses, files to
+// put back, and command lines. Kept small (a few KiB) so that mutations stay fast.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -80,6 +82,71 @@ std::vector<Seed> archiveSeeds() {
     return seeds;
 }
 
+// The record of entry `entry` made to name `stored`, appended to the archive, as an import of an
+// entry that does not end the archive leaves it: its old stored bytes are then unused.
+Bytes withEntryAppended(Bytes archive, const archive_builder::Placement& placement, std::size_t entry,
+                        const archive_builder::Entry& moved) {
+    const std::size_t record = placement.recordPos[entry];
+    archive_builder::putU64le(archive, record, archive.size());  // both bases are zero
+    archive_builder::putU32le(archive, record + 8, moved.size);
+    archive_builder::putU32le(archive, record + 12, static_cast<std::uint32_t>(moved.stored.size()));
+    archive.insert(archive.end(), moved.stored.begin(), moved.stored.end());
+    return archive;
+}
+
+// The record of entry `to` made a copy of entry `from`'s, so that both name one stream and
+// `to`'s own stored bytes are unused.
+Bytes withSharedStream(Bytes archive, const archive_builder::Placement& placement, std::size_t from, std::size_t to) {
+    std::copy_n(archive.begin() + static_cast<long>(placement.recordPos[from]), 16,
+                archive.begin() + static_cast<long>(placement.recordPos[to]));
+    return archive;
+}
+
+// Sound archives with bytes to reclaim, then every archive seed.
+std::vector<Seed> compactSeeds(const std::vector<Seed>& archives) {
+    std::vector<Seed> seeds;
+    archive_builder::Placement placement;
+    const Bytes mixed = mixedArchive().build(&placement);
+    seeds.push_back({"mixed-trailing-bytes", mixedArchive().trailing(Bytes(100, 0xEE)).build()});
+    seeds.push_back({"mixed-entry-1-imported",
+                     withEntryAppended(mixed, placement, 1, compressedEntry(Bytes(500, 'N')))});
+    seeds.push_back({"mixed-entry-2-imported-twice",
+                     withEntryAppended(withEntryAppended(mixed, placement, 2, storedEntry(textBytes("first"))), placement,
+                                       2, storedEntry(textBytes("second")))});
+    seeds.push_back({"mixed-entries-1-and-3-share-a-stream", withSharedStream(mixed, placement, 1, 3)});
+    archive_builder::Placement reversedPlacement;
+    const Bytes reversed = mixedArchive().tableBase(0x40).dataBase(0x10).dataReversed().build(&reversedPlacement);
+    seeds.push_back({"reversed-entries-0-and-1-share-a-stream", withSharedStream(reversed, reversedPlacement, 0, 1)});
+    seeds.insert(seeds.end(), archives.begin(), archives.end());
+    return seeds;
+}
+
+Bytes importDirInput(std::vector<fuzz_inputs::FolderFile> files, const Bytes& archive) {
+    return fuzz_inputs::encodeImportDirInput({std::move(files), archive});
+}
+
+// One or two files for the mixed archive's entries (named as the unpack names them, or not),
+// then one file changed by a byte for every archive seed.
+std::vector<Seed> importDirSeeds(const std::vector<Seed>& archives) {
+    constexpr std::uint8_t kDat = 0, kModel = 1, kCompanion = 2, kNotAnEntry = 3, kAsUnpacked = 4;
+    const Bytes edit = textBytes(" edited");
+    const Bytes mixed = mixedArchive().build();
+    std::vector<Seed> seeds = {
+        {"mixed-entry-1-new", importDirInput({{1, kCompanion, textBytes(std::string(300, 'n') + "new")}}, mixed)},
+        {"mixed-entry-2-edited", importDirInput({{2, kDat | kAsUnpacked, edit}}, mixed)},
+        {"mixed-last-entry-in-place", importDirInput({{4, kDat, textBytes("ends the archive")}}, mixed)},
+        {"mixed-model-unchanged-entry-3-edited",
+         importDirInput({{0, kModel | kAsUnpacked, {}}, {3, kDat | kAsUnpacked, edit}}, mixed)},
+        {"mixed-entries-3-and-4-new", importDirInput({{3, kDat, edit}, {4, kDat, Bytes(200, 'x')}}, mixed)},
+        {"mixed-two-files-one-entry", importDirInput({{1, kDat, edit}, {1, kCompanion, edit}}, mixed)},
+        {"mixed-not-an-entry-and-no-such-entry", importDirInput({{1, kNotAnEntry, edit}, {9, kDat, edit}}, mixed)},
+    };
+    for (const Seed& archive : archives) {
+        seeds.push_back({archive.name + "-entry-1-edited", importDirInput({{1, kDat | kAsUnpacked, edit}}, archive.bytes)});
+    }
+    return seeds;
+}
+
 Bytes importInput(std::uint32_t destFileId, const Bytes& newFile, const Bytes& archive) {
     return fuzz_inputs::encodeImportInput({destFileId, newFile, archive});
 }
@@ -129,7 +196,8 @@ int main(int argc, char** argv) {
     const std::vector<Seed> archives = archiveSeeds();
     if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "list", archives) ||
         !writeAll(dir / "import", importSeeds(archives)) ||
-        !writeAll(dir / "cli", cliSeeds())) {
+        !writeAll(dir / "cli", cliSeeds()) || !writeAll(dir / "compact", compactSeeds(archives)) ||
+        !writeAll(dir / "import_dir", importDirSeeds(archives))) {
         std::fprintf(stderr, "can't write the seeds under %s\n", argv[1]);
         return 1;
     }

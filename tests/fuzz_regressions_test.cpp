@@ -6,14 +6,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../fuzz/fuzz_inputs.h"
 #include "archive_builder/archive_builder.h"
 #include "cli/command_table.h"
+#include "databin/compact.h"
 #include "databin/import.h"
+#include "databin/import_dir.h"
+#include "databin/journal.h"
 #include "databin/list.h"
 #include "databin/unpack.h"
 #include "support/scratch_dir.h"
@@ -53,6 +58,29 @@ std::vector<std::string> leftBehind() {
 // The entry number an output name starts with ("0007.dat", "00012_body.TMC").
 std::size_t entryNumberOf(const std::string& fileName) {
     return static_cast<std::size_t>(std::stoull(fileName.substr(0, fileName.find_first_not_of("0123456789"))));
+}
+
+// Unpacks `archive` as ngpcUnpack does and moves the files it wrote to `dir`; returns what it printed.
+std::string unpackTo(const std::string& archive, const std::string& dir) {
+    databin::DataBin dataBin;
+    testing::internal::CaptureStdout();
+    (void)databin::loadIndex(dataBin, archive, databin::unpackAll);
+    const std::string output = testing::internal::GetCapturedStdout();
+    if (fs::exists("_outData")) {
+        fs::rename("_outData", dir);
+    } else {
+        fs::create_directory(dir);
+    }
+    return output;
+}
+
+// The files directly in `dir`, by name.
+std::map<std::string, Bytes> filesIn(const std::string& dir) {
+    std::map<std::string, Bytes> files;
+    for (const auto& item : fs::directory_iterator(dir)) {
+        files[item.path().filename().string()] = archive_builder::readFile(item.path().string()).value();
+    }
+    return files;
 }
 
 TEST(FuzzRegressions, UnpackWritesOneFileInsideTheOutputDirectoryPerEntryWithinItsSize) {
@@ -118,6 +146,55 @@ TEST(FuzzRegressions, ImportGrowsTheArchiveByItsNewBytesAtMostAndFailsWithoutCha
         } else {
             EXPECT_EQ(fs::file_size("archive.bin"), input->archive.size()) << output;
         }
+    }
+}
+
+TEST(FuzzRegressions, CompactKeepsEveryFileAndTheIndexFrontOrLeavesTheArchiveAsItWas) {
+    for (const KeptInput& input : keptInputs("compact")) {
+        SCOPED_TRACE(input.name);
+        ScratchDir dir;
+        archive_builder::writeFile("archive.bin", input.bytes);
+        testing::internal::CaptureStdout();
+        const databin::CompactStatus status = databin::compactArchive("archive.bin");
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(fs::exists(databin::compactTempPath("archive.bin")));
+        EXPECT_FALSE(fs::exists(databin::journalPathFor("archive.bin")));
+        const Bytes compacted = archive_builder::readFile("archive.bin").value();
+        if (status != databin::CompactStatus::Compacted || output.find(": 0 bytes reclaimed") != std::string::npos) {
+            EXPECT_EQ(compacted, input.bytes) << output;
+            continue;
+        }
+        EXPECT_LT(compacted.size(), input.bytes.size());
+        const std::size_t headerSize = std::min(input.bytes.size(), databin::kHeaderSize);
+        EXPECT_TRUE(std::equal(input.bytes.begin(), input.bytes.begin() + static_cast<long>(headerSize), compacted.begin()));
+        archive_builder::writeFile("original.bin", input.bytes);
+        EXPECT_EQ(unpackTo("archive.bin", "after"), unpackTo("original.bin", "before"));
+        EXPECT_EQ(filesIn("after"), filesIn("before"));
+    }
+}
+
+TEST(FuzzRegressions, ImportDirGrowsTheArchiveByItsStoredBytesAtMostOrLeavesItAsItWas) {
+    for (const KeptInput& kept : keptInputs("import_dir")) {
+        SCOPED_TRACE(kept.name);
+        const auto input = fuzz_inputs::decodeImportDirInput(kept.bytes.data(), kept.bytes.size());
+        if (!input) continue;
+        ScratchDir dir;
+        archive_builder::writeFile("archive.bin", input->archive);
+        (void)unpackTo("archive.bin", "before");
+        fuzz_inputs::layFolderFiles(*input, "in", "before");
+        testing::internal::CaptureStdout();
+        const databin::ImportDirResult result = databin::importDir("in", "archive.bin", 1);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(fs::exists(databin::journalPathFor("archive.bin")));
+        if (result != databin::ImportDirResult::Done) {
+            EXPECT_EQ(archive_builder::readFile("archive.bin"), input->archive) << output;
+            continue;
+        }
+        std::uint64_t storedBytes = 0;
+        for (std::size_t pos = output.find(" stored)."); pos != std::string::npos; pos = output.find(" stored).", pos + 1)) {
+            storedBytes += std::stoull(output.substr(output.rfind('(', pos) + 1));
+        }
+        EXPECT_LE(fs::file_size("archive.bin"), input->archive.size() + storedBytes) << output;
     }
 }
 

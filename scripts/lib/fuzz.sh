@@ -12,7 +12,8 @@ build_fuzz() {
     cmake --build "$dir" -j "$JOBS"
 }
 
-# fuzz_targets DIR: the names of the targets built in DIR (unpack, cli, import ...).
+# fuzz_targets DIR: the names of the targets built in DIR (unpack, list, import, cli, compact,
+# import_dir): every one that fuzz/CMakeLists.txt builds.
 fuzz_targets() {
     local exe
     for exe in "$1"/fuzz/*_fuzzer; do
@@ -94,7 +95,7 @@ fuzz_coverage() {
     echo "Per target:"
     for target in $(fuzz_targets "$cov"); do
         llvm-profdata-14 merge -sparse "$cov/$target.profraw" -o "$cov/$target.profdata"
-        printf '  %-8s ' "$target"
+        printf '  %-10s ' "$target"
         llvm-cov-14 report "$cov/fuzz/${target}_fuzzer" -instr-profile="$cov/$target.profdata" \
             "$PROJECT_ROOT/src/databin/" | tail -n 1
     done

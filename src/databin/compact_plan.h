@@ -40,7 +40,10 @@ std::uint64_t commonAlignment(const std::vector<std::uint64_t>& positions);
 // stored bytes must lie inside the file. Entries whose stored bytes overlap keep sharing them:
 // overlapping ranges merge into one extent, and each entry keeps its offset inside it. Each
 // extent starts at the next multiple of the common alignment of all entries' data positions, so
-// that alignment is kept; the file ends at a multiple of it too when the old one did.
+// that alignment is kept; the file ends at a multiple of it too when the old one did. An entry
+// whose storedSize is 0 keeps its data position, which may lie anywhere. So does an entry whose
+// record's dataOffset lies over bytes kept as they are (the header, the offset table, another
+// record, stored bytes in the front), and every byte before its extent: the front grows to it.
 CompactPlan planCompaction(const DataBin& dataBin);
 
 }  // namespace databin

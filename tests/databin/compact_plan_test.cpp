@@ -72,6 +72,46 @@ TEST(CompactPlan, APackedArchiveChangesNothing) {
     EXPECT_EQ(planCompaction(withTrailing).newSize, start + 16);
 }
 
+// An entry without stored bytes names no byte: it keeps its position, even past the end of the
+// file or among moving data, and alone never makes the archive rewritten.
+TEST(CompactPlan, AnEntryWithoutStoredBytesKeepsItsPosition) {
+    const std::uint64_t start = 48 + 3 * 36;
+    const DataBin pastTheEnd = indexOf({start, 0x9450, start + 10}, {10, 0, 5}, start + 15);
+    const CompactPlan packed = planCompaction(pastTheEnd);
+    EXPECT_EQ(packed.newDataPos[1], 0x9450u);
+    EXPECT_EQ(packed.extents.size(), 1u);
+    EXPECT_TRUE(packed.changesNothing(start + 15));
+
+    const DataBin amongMovingData = indexOf({start + 100, start + 105, start + 110}, {5, 0, 5}, start + 115);
+    const CompactPlan moved = planCompaction(amongMovingData);
+    EXPECT_EQ(moved.newDataPos, (std::vector<std::uint64_t>{start, start + 105, start + 5}));
+    EXPECT_EQ(moved.newSize, start + 10);
+}
+
+// A record is kept byte for byte but for its dataOffset, which must not be written over bytes
+// that are kept as they are: such an entry stays in place, with all before it.
+TEST(CompactPlan, AnEntryWhoseRecordLiesInKeptBytesStaysInPlace) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> positions;
+        std::uint32_t record1Pos;  // where entry 1's record is moved to
+        std::vector<std::uint64_t> newDataPos;
+    };
+    const std::uint64_t start = 48 + 2 * 36;  // the records end here
+    const std::uint64_t record0 = 48 + 2 * 4;
+    const Case cases[] = {
+        {"in the stored bytes of entry 0, in front", {start, 3000}, static_cast<std::uint32_t>(start + 8), {start, 3000}},
+        {"over the offset table", {1000, 3000}, 48, {1000, 3000}},
+        {"over the tail of entry 0's record", {3000, 1000}, static_cast<std::uint32_t>(record0 + 16), {1008, 1000}},
+        {"after the stored bytes of entry 0", {1000, 3000}, 1500, {1000, 1536}},
+    };
+    for (const Case& c : cases) {
+        DataBin dataBin = indexOf(c.positions, {64, 4}, 3064);
+        dataBin.recordPositions[1] = c.record1Pos;
+        EXPECT_EQ(planCompaction(dataBin).newDataPos, c.newDataPos) << c.what;
+    }
+}
+
 TEST(CompactPlan, AnArchiveWithoutEntriesKeepsOnlyItsHeader) {
     EXPECT_EQ(planCompaction(indexOf({}, {}, 5000)).newSize, 48u);
     EXPECT_EQ(planCompaction(indexOf({}, {}, 20)).newSize, 20u);  // shorter than a header: kept whole
