@@ -105,73 +105,117 @@ private:
     WalkProgress done_;
 };
 
-// Decode buffers that the committer hands back for the workers to reuse, so that pages once
-// faulted in are not given back to the system and faulted in again for every entry.
+// Batches of entries decoded on a worker, each batch's content copied into one buffer of its
+// own. A batch holds a few MiB or a few dozen entries: handing every small entry from a worker to
+// the committer on its own cost more in waking threads than the entry took to decode.
+constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
+constexpr std::size_t kBatchEntries = 64;
+
+// Batch buffers that the committer hands back for the workers to reuse, so that pages once
+// faulted in are not given back to the system and faulted in again for every batch.
 class SpareBuffers {
 public:
-    EntryBuffers take() {
+    ByteBuffer take() {
         std::lock_guard lock(mutex_);
         if (spare_.empty()) return {};
-        EntryBuffers buffers = std::move(spare_.back());
+        ByteBuffer buffer = std::move(spare_.back());
         spare_.pop_back();
-        bytes_ -= sizeOf(buffers);
-        return buffers;
+        bytes_ -= buffer.capacity();
+        return buffer;
     }
 
-    void give(EntryBuffers buffers) {
-        const std::uint64_t size = sizeOf(buffers);
+    void give(ByteBuffer buffer) {
         std::lock_guard lock(mutex_);
-        if (bytes_ + size > kSpareBufferBytes) return;  // freed here
-        bytes_ += size;
-        spare_.push_back(std::move(buffers));
+        if (bytes_ + buffer.capacity() > kSpareBufferBytes) return;  // freed here
+        bytes_ += buffer.capacity();
+        spare_.push_back(std::move(buffer));
     }
 
 private:
-    static std::uint64_t sizeOf(const EntryBuffers& buffers) {
-        return std::uint64_t{buffers.stored.capacity()} + buffers.inflated.capacity();
-    }
-
     std::mutex mutex_;
-    std::vector<EntryBuffers> spare_;
+    std::vector<ByteBuffer> spare_;
     std::uint64_t bytes_ = 0;
 };
 
-// An entry read whole on a worker, with the buffers its content lies in.
-struct DecodedEntry {
-    EntryRead read;
-    EntryBuffers buffers;
+// Consecutive entries that one worker reads whole.
+struct Batch {
+    std::uint32_t firstJob = 0;  // into the walk's list of entries read on workers
+    std::uint32_t jobCount = 0;
+    std::uint64_t bytes = 0;     // what reading them whole may take, in all
 };
+
+struct DecodedBatch {
+    ByteBuffer content;          // every entry's content, one after the other
+    std::vector<EntryRead> reads;  // their views point into `content`
+};
+
+std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const DataBin& dataBin) {
+    const DataBinHeader header = dataBin.header();
+    std::vector<Batch> batches;
+    for (std::uint32_t job = 0; job < jobs.size(); ++job) {
+        const std::uint64_t bytes = bytesToRead(dataBin, header, dataBin.entries[jobs[job]]);
+        if (batches.empty() || batches.back().jobCount == kBatchEntries || batches.back().bytes + bytes > kBatchBytes) {
+            batches.push_back({job, 0, 0});
+        }
+        ++batches.back().jobCount;
+        batches.back().bytes += bytes;
+    }
+    return batches;
+}
+
+// Reads the batch's entries and copies each one's content into one buffer. An entry whose
+// content cannot be had for want of memory is reported as the one-thread walk reports it.
+DecodedBatch decodeBatch(const Batch& batch, const std::vector<std::uint32_t>& jobs, EntryReader& reader,
+                         ByteBuffer content) {
+    DecodedBatch decoded{std::move(content), {}};
+    decoded.reads.reserve(batch.jobCount);
+    std::uint8_t* room = decoded.content.reserve(static_cast<std::size_t>(batch.bytes));
+    std::size_t used = 0;
+    for (std::uint32_t job = batch.firstJob; job < batch.firstJob + batch.jobCount; ++job) {
+        EntryRead read = reader.read(jobs[job]);
+        if (room != nullptr) {
+            std::copy(read.content.begin(), read.content.end(), room + used);
+            read.content = ByteView(room + used, read.content.size());
+            used += read.content.size();
+        } else {  // the content stays in the reader's buffers, which the next read reuses
+            if (!read.problem) read.problem = EntryProblem{jobs[job], EntryFault::NoMemory, batch.bytes, 0};
+            read.content = {};
+        }
+        decoded.reads.push_back(read);
+    }
+    return decoded;
+}
 
 void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsigned threadCount, InOrderWalk& walk) {
     const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
-    const DataBinHeader header = dataBin.header();
     std::vector<std::uint32_t> jobs;  // the entries the workers read, in table order
-    std::uint64_t largest = 0;
     for (std::uint32_t i = 0; i < entryCount; ++i) {
-        if (!walk.readsWholeByNumber(i)) continue;
-        jobs.push_back(i);
-        largest = std::max(largest, bytesToRead(dataBin, header, dataBin.entries[i]));
+        if (walk.readsWholeByNumber(i)) jobs.push_back(i);
     }
-    std::deque<EntryReader> readers;  // one per worker: a reader keeps its decoder and buffers
-    for (unsigned t = 0; t < threadCount; ++t) readers.emplace_back(dataBin, archive);
+    const std::vector<Batch> batches = batchesOf(jobs, dataBin);
+    std::uint64_t largest = 0;
+    for (const Batch& batch : batches) largest = std::max(largest, batch.bytes);
+    std::deque<EntryReader> readers;  // one per worker and one for this thread: each keeps its decoder
+    for (unsigned t = 0; t <= threadCount; ++t) readers.emplace_back(dataBin, archive);
     SpareBuffers spare;
 
     std::uint32_t nextVisit = 0;
-    const auto cost = [&](std::size_t job) { return bytesToRead(dataBin, header, dataBin.entries[jobs[job]]); };
-    const auto work = [&](unsigned worker, std::size_t job) {
-        DecodedEntry decoded;
-        decoded.read = readers[worker].read(jobs[job]);
-        decoded.buffers = readers[worker].swapBuffers(spare.take());
-        return decoded;
+    const auto cost = [&](std::size_t batch) { return batches[batch].bytes; };
+    const auto work = [&](unsigned worker, std::size_t batch) {
+        return decodeBatch(batches[batch], jobs, readers[worker], spare.take());
     };
-    const auto commit = [&](std::size_t job, DecodedEntry& decoded) {
-        for (; nextVisit < jobs[job]; ++nextVisit) walk.visit(nextVisit);
-        walk.visit(nextVisit++, &decoded.read);
-        spare.give(std::move(decoded.buffers));
+    const auto commit = [&](std::size_t batchNumber, DecodedBatch& decoded) {
+        const Batch& batch = batches[batchNumber];
+        for (std::uint32_t k = 0; k < batch.jobCount; ++k) {
+            const std::uint32_t entryNumber = jobs[batch.firstJob + k];
+            for (; nextVisit < entryNumber; ++nextVisit) walk.visit(nextVisit);
+            walk.visit(nextVisit++, &decoded.reads[k]);
+        }
+        spare.give(std::move(decoded.content));
         return true;
     };
-    (void)runInOrder<DecodedEntry>(jobs.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work,
-                                   commit);
+    (void)runInOrder<DecodedBatch>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost,
+                                   work, commit);
     for (; nextVisit < entryCount; ++nextVisit) walk.visit(nextVisit);
 }
 

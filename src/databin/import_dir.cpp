@@ -107,7 +107,7 @@ Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& 
 std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& matched, const DataBin& dataBin,
                                                    const platform::File& archive, unsigned threadCount) {
     std::deque<EntryReader> readers;  // one per thread: each keeps its buffers
-    for (unsigned i = 0; i < threadCount; ++i) readers.emplace_back(dataBin, archive);
+    for (unsigned i = 0; i <= threadCount; ++i) readers.emplace_back(dataBin, archive);
     std::vector<NamedFile> changed;
     const auto weightOf = [&](std::size_t job) {
         return 2 * std::uint64_t{dataBin.entries[matched[job].entryNumber].size};

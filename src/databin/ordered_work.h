@@ -13,13 +13,16 @@
 
 namespace databin {
 
-// Runs work(worker, job) for jobs 0 .. jobCount-1 on `threadCount` threads (worker is 0 ..
-// threadCount-1), and commit(job, result) on the calling thread in job order. A job is taken
-// only while the weights of the jobs taken and not yet committed, its own included, stay within
-// `budget`, or when no other is in flight; and at most kJobsInFlightPerThread jobs per thread
-// are taken and not yet committed, however light, since each holds buffers of its own. Stops taking jobs after the first commit that returns
-// false, and returns false then; true when every job was committed. With one thread, each job
-// is worked and committed in turn on the calling thread, and no thread is started.
+// Runs work(worker, job) for jobs 0 .. jobCount-1 on `threadCount` threads (worker 0 ..
+// threadCount-1), and commit(job, result) on the calling thread in job order. When no worker has
+// taken the job to be committed next, the calling thread works it itself, as worker
+// `threadCount`: so worker state needs threadCount + 1 slots. A job is taken only while the
+// weights of the jobs taken and not yet committed, its own included, stay within `budget`, or
+// when no other is in flight; and at most kJobsInFlightPerThread jobs per thread are in flight,
+// however light, since each holds buffers of its own. Stops taking jobs after the first commit
+// that returns false, and returns false then; true when every job was committed. With one
+// thread, each job is worked and committed in turn on the calling thread, as worker 0, and no
+// thread is started.
 inline constexpr std::size_t kJobsInFlightPerThread = 4;
 
 template <typename Result>
@@ -71,9 +74,19 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
         std::optional<Result> result;
         {
             std::unique_lock lock(mutex);
-            resultReady.wait(lock, [&] { return done[job].has_value(); });
-            result = std::move(done[job]);
-            done[job].reset();
+            if (nextJob == job) {
+                // No worker has taken the job the caller needs next: rather than wait for one,
+                // the caller works it itself, in the slot after the workers'.
+                nextJob = job + 1;
+                inFlight += weightOf(job);
+                lock.unlock();
+                result = work(threadCount, job);
+                lock.lock();
+            } else {
+                resultReady.wait(lock, [&] { return done[job].has_value(); });
+                result = std::move(done[job]);
+                done[job].reset();
+            }
         }
         allCommitted = commit(job, *result);
         result.reset();  // its memory goes before the budget lets another job take more

@@ -41,7 +41,7 @@ TEST(OrderedWork, BytesInFlightStayWithinTheBudget) {
     runInOrder<std::size_t>(
         costs.size(), 4, kBudget, [&](std::size_t job) { return costs[job]; },
         [&](unsigned worker, std::size_t job) {
-            EXPECT_LT(worker, 4u);
+            EXPECT_LE(worker, 4u);  // 4 is the calling thread, working the job it commits next
             const std::uint64_t now = inFlight += costs[job];
             if (now > kBudget && now != costs[job]) overBudget = true;
             std::uint64_t seen = peak;
