@@ -12,7 +12,7 @@
 #   verify   databin ngpcVerify (read + decode) with DATABIN_THREADS=1 and 2
 #   unpack   databin ngpcUnpack (everything) with DATABIN_THREADS=1 and 2
 set -euo pipefail
-build="$1" corpus="$2" rounds="${3:-5}"
+build="$(cd "$1" && pwd)" corpus="$(cd "$2" && pwd)" rounds="${3:-5}"
 databin="$build/databin"
 archive="$corpus/archive.databin"
 work="$(mktemp -d)"
