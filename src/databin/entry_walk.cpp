@@ -111,6 +111,7 @@ private:
 // made the unpack of 2,000 entries 1.7x faster than one thread, against 1.2x entry by entry.
 constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
 constexpr std::size_t kBatchEntries = 128;
+constexpr std::uint64_t kFirstBatchBytes = std::uint64_t{256} << 10;
 
 // Batch buffers that the committer hands back for the workers to reuse, so that pages once
 // faulted in are not given back to the system and faulted in again for every batch.
@@ -155,7 +156,9 @@ std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const DataB
     std::vector<Batch> batches;
     for (std::uint32_t job = 0; job < jobs.size(); ++job) {
         const std::uint64_t bytes = bytesToRead(dataBin, header, dataBin.entries[jobs[job]]);
-        if (batches.empty() || batches.back().jobCount == kBatchEntries || batches.back().bytes + bytes > kBatchBytes) {
+        // The first batches are small, so that the committer gets to work early.
+        const std::uint64_t limit = std::min(kBatchBytes, kFirstBatchBytes << std::min<std::size_t>(batches.size(), 8));
+        if (batches.empty() || batches.back().jobCount == kBatchEntries || batches.back().bytes + bytes > limit) {
             batches.push_back({job, 0, 0});
         }
         ++batches.back().jobCount;
