@@ -101,7 +101,7 @@ bool loadIndexFrom(DataBin& dataBin, const platform::File& archive) {
     return true;
 }
 
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass) {
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass& pass) {
     std::optional<platform::File> archive = platform::File::openForRead(archivePath);
     if (!archive || !loadIndexFrom(dataBin, *archive)) return false;
     (void)makeDirs(kOutputDir);  // a failure shows up when a pass tries to write

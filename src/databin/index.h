@@ -35,7 +35,7 @@ using IndexPass = std::function<bool(DataBin& dataBin, const platform::File& arc
 // an error line and returns false when its offset table runs past the end of the file;
 // returns the pass's result otherwise. A record that lies past the end of the file keeps
 // zeros for its missing bytes and is reported with an error line.
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, IndexPass pass = nullptr);
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass& pass = nullptr);
 
 // Fills `dataBin` from the open `archive`: its size, header, offset table and records. Prints
 // an error line and returns false when the offset table runs past the end of the file. Records
