@@ -103,9 +103,9 @@ bool writeCompacted(const platform::File& from, platform::File& to, const DataBi
 // Decoding is the check's cost; two threads share it while this one copies.
 unsigned checkThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
 
-CompactStatus refuseDamaged(const std::string& archivePath, const Damage& damage) {
-    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s.\n", archivePath.c_str(),
-                damage.entryNumber, damage.problem.c_str());
+CompactStatus refuseDamaged(const std::string& archivePath, const EntryProblem& damage) {
+    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s\n", archivePath.c_str(),
+                damage.entryNumber, describeProblem(damage).c_str());
     return CompactStatus::Refused;
 }
 
@@ -136,7 +136,7 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     StreamCheck check(dataBin, source, checkThreadCount());
     // The flush waits for the disk while the check's threads may still be decoding.
     const bool written = writeCompacted(source, *temp, dataBin, plan, check) && temp->sync();
-    if (const std::optional<Damage> damage = check.wait()) {
+    if (const std::optional<EntryProblem> damage = check.wait()) {
         (void)abandon(tempPath, temp);
         return refuseDamaged(archivePath, *damage);
     }
@@ -180,10 +180,10 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
     const platform::File& source = *lock;
     DataBin dataBin;
     if (!loadIndexFrom(dataBin, source)) return CompactStatus::Refused;  // loadIndexFrom has said why
-    if (const std::optional<Damage> damage = findDamagedBounds(dataBin)) return refuseDamaged(archivePath, *damage);
+    if (const std::optional<EntryProblem> damage = findDamagedBounds(dataBin)) return refuseDamaged(archivePath, *damage);
     const CompactPlan plan = planCompaction(dataBin);
     if (plan.changesNothing(dataBin.archiveSize)) {
-        if (const std::optional<Damage> damage = StreamCheck(dataBin, source, checkThreadCount()).wait()) {
+        if (const std::optional<EntryProblem> damage = StreamCheck(dataBin, source, checkThreadCount()).wait()) {
             return refuseDamaged(archivePath, *damage);
         }
         return reportCompacted(archivePath, dataBin.archiveSize, dataBin.archiveSize);

@@ -14,12 +14,6 @@ EntryProblem problemOf(std::uint32_t entryNumber, EntryFault fault, std::uint64_
     return EntryProblem{entryNumber, fault, count, expected};
 }
 
-// The bytes of the file from `dataPos` on, capped at `storedSize`.
-std::uint64_t storedInFile(std::uint64_t archiveSize, std::uint64_t dataPos, std::uint32_t storedSize) {
-    const std::uint64_t available = dataPos < archiveSize ? archiveSize - dataPos : 0;
-    return std::min<std::uint64_t>(storedSize, available);
-}
-
 }  // namespace
 
 EntryRead EntryReader::read(std::uint32_t entryNumber) {
@@ -37,7 +31,7 @@ EntryRead EntryReader::read(std::uint32_t entryNumber) {
 
 ByteView EntryReader::readStored(const DataBinEntry& entry, EntryRead& result) {
     const std::uint64_t dataPos = dataPosFor(header_, entry);
-    const auto wanted = static_cast<std::size_t>(storedInFile(dataBin_.archiveSize, dataPos, entry.storedSize));
+    const auto wanted = static_cast<std::size_t>(storedInFile(dataBin_, header_, entry));
     std::uint8_t* bytes = stored_.reserve(wanted);
     if (bytes == nullptr) {
         result.problem = problemOf(0, EntryFault::NoMemory, wanted, 0);
@@ -75,7 +69,7 @@ EntryRead EntryReader::readPrefix(std::uint32_t entryNumber) {
     // A compressed entry this small is read whole, so that its stream's end is checked as read() does.
     if (entry.isCompressed() && entry.size <= kNamingPrefixSize) return read(entryNumber);
     const std::uint64_t dataPos = dataPosFor(header_, entry);
-    const auto storedHere = static_cast<std::size_t>(storedInFile(dataBin_.archiveSize, dataPos, entry.storedSize));
+    const auto storedHere = static_cast<std::size_t>(storedInFile(dataBin_, header_, entry));
     EntryRead result;
     if (storedHere < entry.storedSize) {
         result.problem = problemOf(entryNumber, EntryFault::StoredPastEnd, storedHere, entry.storedSize);

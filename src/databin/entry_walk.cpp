@@ -22,12 +22,6 @@ constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{256} << 20;
 // Beyond that, buffers go back to the system.
 constexpr std::uint64_t kSpareBufferBytes = std::uint64_t{64} << 20;
 
-std::uint64_t storedInFile(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {
-    const std::uint64_t dataPos = dataPosFor(header, entry);
-    const std::uint64_t available = dataPos < dataBin.archiveSize ? dataBin.archiveSize - dataPos : 0;
-    return std::min<std::uint64_t>(entry.storedSize, available);
-}
-
 // What reading an entry whole may take: its stored bytes and, when compressed, the most its
 // stream can decode to.
 std::uint64_t bytesToRead(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {

@@ -1,6 +1,7 @@
 // The archive index in memory (DataBin), loading it from a file, and the output directory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,6 +46,14 @@ bool readIndex(DataBin& dataBin, const platform::File& archive);
 
 // The problem of entry `entryNumber`'s record, when it runs past the end of the file.
 std::optional<EntryProblem> recordProblem(const DataBin& dataBin, std::uint32_t entryNumber);
+
+// How many of the entry's stored bytes the file holds: storedSize, or fewer when they run past
+// the end of the file.
+inline std::uint64_t storedInFile(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {
+    const std::uint64_t dataPos = dataPosFor(header, entry);
+    const std::uint64_t available = dataPos < dataBin.archiveSize ? dataBin.archiveSize - dataPos : 0;
+    return std::min<std::uint64_t>(entry.storedSize, available);
+}
 
 // readIndex, then one error line for each record that runs past the end of the file, as
 // loadIndex prints them: for the commands that write the archive, which read it once locked.
