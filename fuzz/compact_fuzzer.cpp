@@ -7,9 +7,9 @@
 #include <string>
 
 #include "archive_builder/archive_builder.h"
-#include "databin/byte_order.h"
-#include "databin/compact.h"
-#include "databin/layout.h"
+#include "databin/format/byte_order.h"
+#include "databin/write/compact.h"
+#include "databin/format/layout.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "unpacked_files.h"

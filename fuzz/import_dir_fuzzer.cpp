@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
-#include "databin/import_dir.h"
-#include "databin/journal.h"
-#include "databin/layout.h"
+#include "databin/write/import_dir.h"
+#include "databin/store/journal.h"
+#include "databin/format/layout.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "unpacked_files.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "databin/import.h"
+#include "databin/write/import.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 

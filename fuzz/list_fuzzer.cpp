@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "databin/entry_reader.h"
-#include "databin/list.h"
-#include "databin/printable.h"
+#include "databin/format/entry_reader.h"
+#include "databin/read/list.h"
+#include "databin/format/printable.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
-#include "databin/extract.h"
-#include "databin/index.h"
-#include "databin/inflater.h"
-#include "databin/unpack.h"
-#include "databin/verify.h"
+#include "databin/read/extract.h"
+#include "databin/format/index.h"
+#include "databin/format/inflater.h"
+#include "databin/read/unpack.h"
+#include "databin/read/verify.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "databin/index.h"
-#include "databin/unpack.h"
+#include "databin/format/index.h"
+#include "databin/read/unpack.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 

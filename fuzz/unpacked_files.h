@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "databin/index.h"
+#include "databin/format/index.h"
 
 namespace fuzz_support {
 

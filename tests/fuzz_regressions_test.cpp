@@ -15,12 +15,12 @@
 #include "../fuzz/fuzz_inputs.h"
 #include "archive_builder/archive_builder.h"
 #include "cli/command_table.h"
-#include "databin/compact.h"
-#include "databin/import.h"
-#include "databin/import_dir.h"
-#include "databin/journal.h"
-#include "databin/list.h"
-#include "databin/unpack.h"
+#include "databin/write/compact.h"
+#include "databin/write/import.h"
+#include "databin/write/import_dir.h"
+#include "databin/store/journal.h"
+#include "databin/read/list.h"
+#include "databin/read/unpack.h"
 #include "support/scratch_dir.h"
 
 namespace {

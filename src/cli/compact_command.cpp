@@ -1,7 +1,7 @@
 // The ngpcCompact command: "ngpcCompact ARCHIVE".
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "databin/compact.h"
+#include "databin/write/compact.h"
 
 namespace cli {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "databin/entry_selection.h"
+#include "databin/read/entry_selection.h"
 
 namespace cli {
 

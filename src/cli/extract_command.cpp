@@ -4,7 +4,7 @@
 #include "cli/entry_selector.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
-#include "databin/extract.h"
+#include "databin/read/extract.h"
 
 namespace cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "databin/import.h"
+#include "databin/write/import.h"
 
 namespace cli {
 namespace {

@@ -4,7 +4,7 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/thread_count.h"
-#include "databin/import_dir.h"
+#include "databin/write/import_dir.h"
 
 namespace cli {
 namespace {

@@ -1,7 +1,7 @@
 // The ngpcList command: "ngpcList ARCHIVE [--json]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "databin/list.h"
+#include "databin/read/list.h"
 
 namespace cli {
 

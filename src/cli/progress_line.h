@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "databin/entry_walk.h"
+#include "databin/read/entry_walk.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 // The exit status of a reading command's outcome.
 #include "cli/commands.h"
-#include "databin/archive_reading.h"
+#include "databin/store/archive_reading.h"
 
 namespace cli {
 

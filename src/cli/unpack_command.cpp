@@ -1,8 +1,8 @@
 // The ngpcUnpack command: "ngpcUnpack ARCHIVE", every later word ignored.
 #include "cli/commands.h"
 #include "cli/thread_count.h"
-#include "databin/archive_update.h"
-#include "databin/unpack.h"
+#include "databin/store/archive_update.h"
+#include "databin/read/unpack.h"
 
 namespace cli {
 

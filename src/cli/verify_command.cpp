@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
-#include "databin/verify.h"
+#include "databin/read/verify.h"
 
 namespace cli {
 

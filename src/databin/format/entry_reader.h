@@ -1,0 +1,72 @@
+// Reading one entry's content out of an open archive: its stored bytes, inflated when the
+// entry is compressed, or only the first bytes that name it. Buffers are reused from entry to
+// entry. Reading prints nothing: what is wrong comes back with the content.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "databin/format/byte_buffer.h"
+#include "databin/format/entry_problem.h"
+#include "databin/format/index.h"
+#include "databin/format/inflater.h"
+
+namespace databin {
+
+// Content bytes that decide an entry's output name: the model signature and name end at 0x60.
+constexpr std::size_t kNamingPrefixSize = 0x60;
+
+// The buffers a reader decodes into. Moving them moves no bytes, so a content view taken from
+// them stays valid wherever they go.
+struct EntryBuffers {
+    ByteBuffer stored;
+    ByteBuffer inflated;
+};
+
+struct EntryRead {
+    ByteView content;
+    std::optional<EntryProblem> problem;  // at most one per read: the first thing that went wrong
+};
+
+class EntryReader {
+public:
+    EntryReader(const DataBin& dataBin, const platform::File& archive)
+        : dataBin_(dataBin), header_(dataBin.header()), archive_(archive) {}
+
+    // The content of entry `entryNumber`: its first `size` bytes, or fewer when the archive does
+    // not deliver them all, with the problem that says why. The view stays valid until the next
+    // call. Memory is bounded by what the archive really holds, whatever the record claims.
+    EntryRead read(std::uint32_t entryNumber);
+
+    // The first min(size, kNamingPrefixSize) bytes of the content, or fewer when the archive does
+    // not deliver them. Reads and inflates only what they take. The problem is the one read()
+    // reports when it shows in the stored range or in those first bytes; others go unseen.
+    EntryRead readPrefix(std::uint32_t entryNumber);
+
+    // Hands over the buffers that the last read's content lies in, so that the content outlives
+    // the next read, and decodes into `spare` from now on.
+    EntryBuffers swapBuffers(EntryBuffers spare) {
+        std::swap(stored_, spare.stored);
+        std::swap(inflated_, spare.inflated);
+        return spare;
+    }
+
+private:
+    ByteView readStored(const DataBinEntry& entry, EntryRead& result);
+    ByteView inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result);
+    ByteView inflatePrefix(const DataBinEntry& entry, std::uint64_t dataPos, std::size_t storedHere,
+                           EntryRead& result);
+
+    const DataBin& dataBin_;
+    const DataBinHeader header_;
+    const platform::File& archive_;
+    ByteBuffer stored_;
+    ByteBuffer inflated_;
+    Inflater inflater_;
+    std::array<std::uint8_t, kNamingPrefixSize> prefix_{};
+    std::vector<std::uint8_t> piece_;
+};
+
+}  // namespace databin

@@ -1,0 +1,233 @@
+// The walk over the selected entries: per entry, read and decode, then name and commit in order.
+// With several threads, workers read and decode the entries selected by number while the
+// calling thread names and commits every entry in table order, as the one-thread walk does.
+#include "databin/read/entry_walk.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "databin/format/entry_reader.h"
+#include "databin/format/ordered_work.h"
+#include "databin/format/output_name.h"
+
+namespace databin {
+namespace {
+
+// Bytes in flight between the workers and the committer, at the least. A few huge entries raise
+// it to twice the largest, so that one of them never waits for the others.
+constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{256} << 20;
+// Spare decode buffers kept for reuse: enough for every job in flight on entries of a few MiB.
+// Beyond that, buffers go back to the system.
+constexpr std::uint64_t kSpareBufferBytes = std::uint64_t{64} << 20;
+
+// What reading an entry whole may take: its stored bytes and, when compressed, the most its
+// stream can decode to.
+std::uint64_t bytesToRead(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {
+    const std::uint64_t stored = storedInFile(dataBin, header, entry);
+    return stored + (entry.isCompressed() ? std::min<std::uint64_t>(entry.size, maxInflatedSize(stored)) : 0);
+}
+
+bool isPlanned(const EntrySelection& selection, std::uint32_t entryNumber) {
+    return selection.hasPatterns() || selection.selectsNumber(entryNumber);
+}
+
+WalkProgress plan(const DataBin& dataBin, const EntrySelection& selection) {
+    WalkProgress progress;
+    const DataBinHeader header = dataBin.header();
+    for (std::uint32_t i = 0; i < dataBin.entries.size(); ++i) {
+        if (!isPlanned(selection, i)) continue;
+        ++progress.entryCount;
+        progress.storedTotal += storedInFile(dataBin, header, dataBin.entries[i]);
+    }
+    return progress;
+}
+
+// The in-order part of the walk: names every entry, reads what the workers did not, commits
+// what is selected and keeps the progress.
+class InOrderWalk {
+public:
+    InOrderWalk(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
+                ContentDepth depth, EntrySink& sink, ProgressObserver* progress)
+        : dataBin_(dataBin), header_(dataBin.header()), selection_(selection), whole_(depth == ContentDepth::Whole),
+          sink_(sink), progress_(progress), reader_(dataBin, archive), namer_(""),
+          done_(progress != nullptr ? plan(dataBin, selection) : WalkProgress{}) {}
+
+    // True when entry `i` is read whole by its number: such reads may be done ahead, on workers.
+    bool readsWholeByNumber(std::uint32_t i) const { return whole_ && selection_.selectsNumber(i); }
+
+    // Visits entry `i`; `wholeRead` is its content when a worker read it already.
+    void visit(std::uint32_t i, const EntryRead* wholeRead = nullptr) {
+        if (!isPlanned(selection_, i)) {
+            // Only a companion's name depends on the entry before it.
+            if (selection_.selectsNumber(std::uint64_t{i} + 1)) {
+                (void)namer_.nameFor(i, reader_.readPrefix(i).content);
+            } else {
+                namer_.skip();
+            }
+            return;
+        }
+        const bool byNumber = selection_.selectsNumber(i);
+        // An entry that a pattern may select is named from its prefix before it is read whole.
+        EntryRead read = wholeRead != nullptr      ? *wholeRead
+                         : readsWholeByNumber(i) ? reader_.read(i)
+                                                 : reader_.readPrefix(i);
+        const std::string& name = namer_.nameFor(i, read.content);
+        const bool selected = byNumber || selection_.selectsName(name);
+        if (selected && !byNumber && whole_) read = reader_.read(i);
+        if (selected) {
+            sink_.commit(WalkedEntry{i, dataBin_.entries[i], name, read.content, recordProblem(dataBin_, i), read.problem});
+            done_.contentBytes += read.content.size();
+        }
+        if (progress_ != nullptr) {
+            ++done_.entriesDone;
+            done_.storedDone += storedInFile(dataBin_, header_, dataBin_.entries[i]);
+            progress_->update(done_);
+        }
+    }
+
+private:
+    const DataBin& dataBin_;
+    const DataBinHeader header_;
+    const EntrySelection& selection_;
+    const bool whole_;
+    EntrySink& sink_;
+    ProgressObserver* progress_;
+    EntryReader reader_;
+    OutputNamer namer_;
+    WalkProgress done_;
+};
+
+// Batches of entries decoded on a worker, each batch's content copied into one buffer of its
+// own. Handing every small entry from a worker to the committer on its own cost more in waking
+// threads than the entry took to decode: on two cores, batches of up to 8 MiB or 128 entries
+// made the unpack of 2,000 entries 1.7x faster than one thread, against 1.2x entry by entry.
+constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
+constexpr std::size_t kBatchEntries = 128;
+constexpr std::uint64_t kFirstBatchBytes = std::uint64_t{256} << 10;
+
+// Batch buffers that the committer hands back for the workers to reuse, so that pages once
+// faulted in are not given back to the system and faulted in again for every batch.
+class SpareBuffers {
+public:
+    ByteBuffer take() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return {};
+        ByteBuffer buffer = std::move(spare_.back());
+        spare_.pop_back();
+        bytes_ -= buffer.capacity();
+        return buffer;
+    }
+
+    void give(ByteBuffer buffer) {
+        std::lock_guard lock(mutex_);
+        if (bytes_ + buffer.capacity() > kSpareBufferBytes) return;  // freed here
+        bytes_ += buffer.capacity();
+        spare_.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<ByteBuffer> spare_;
+    std::uint64_t bytes_ = 0;
+};
+
+// Consecutive entries that one worker reads whole.
+struct Batch {
+    std::uint32_t firstJob = 0;  // into the walk's list of entries read on workers
+    std::uint32_t jobCount = 0;
+    std::uint64_t bytes = 0;     // what reading them whole may take, in all
+};
+
+struct DecodedBatch {
+    ByteBuffer content;          // every entry's content, one after the other
+    std::vector<EntryRead> reads;  // their views point into `content`
+};
+
+std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const DataBin& dataBin) {
+    const DataBinHeader header = dataBin.header();
+    std::vector<Batch> batches;
+    for (std::uint32_t job = 0; job < jobs.size(); ++job) {
+        const std::uint64_t bytes = bytesToRead(dataBin, header, dataBin.entries[jobs[job]]);
+        // The first batches are small, so that the committer gets to work early.
+        const std::uint64_t limit = std::min(kBatchBytes, kFirstBatchBytes << std::min<std::size_t>(batches.size(), 8));
+        if (batches.empty() || batches.back().jobCount == kBatchEntries || batches.back().bytes + bytes > limit) {
+            batches.push_back({job, 0, 0});
+        }
+        ++batches.back().jobCount;
+        batches.back().bytes += bytes;
+    }
+    return batches;
+}
+
+// Reads the batch's entries and copies each one's content into one buffer. An entry whose
+// content cannot be had for want of memory is reported as the one-thread walk reports it.
+DecodedBatch decodeBatch(const Batch& batch, const std::vector<std::uint32_t>& jobs, EntryReader& reader,
+                         ByteBuffer content) {
+    DecodedBatch decoded{std::move(content), {}};
+    decoded.reads.reserve(batch.jobCount);
+    std::uint8_t* room = decoded.content.reserve(static_cast<std::size_t>(batch.bytes));
+    std::size_t used = 0;
+    for (std::uint32_t job = batch.firstJob; job < batch.firstJob + batch.jobCount; ++job) {
+        EntryRead read = reader.read(jobs[job]);
+        if (room != nullptr) {
+            std::copy(read.content.begin(), read.content.end(), room + used);
+            read.content = ByteView(room + used, read.content.size());
+            used += read.content.size();
+        } else {  // the content stays in the reader's buffers, which the next read reuses
+            if (!read.problem) read.problem = EntryProblem{jobs[job], EntryFault::NoMemory, batch.bytes, 0};
+            read.content = {};
+        }
+        decoded.reads.push_back(read);
+    }
+    return decoded;
+}
+
+void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsigned threadCount, InOrderWalk& walk) {
+    const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
+    std::vector<std::uint32_t> jobs;  // the entries the workers read, in table order
+    for (std::uint32_t i = 0; i < entryCount; ++i) {
+        if (walk.readsWholeByNumber(i)) jobs.push_back(i);
+    }
+    const std::vector<Batch> batches = batchesOf(jobs, dataBin);
+    std::uint64_t largest = 0;
+    for (const Batch& batch : batches) largest = std::max(largest, batch.bytes);
+    std::deque<EntryReader> readers;  // one per worker and one for this thread: each keeps its decoder
+    for (unsigned t = 0; t <= threadCount; ++t) readers.emplace_back(dataBin, archive);
+    SpareBuffers spare;
+
+    std::uint32_t nextVisit = 0;
+    const auto cost = [&](std::size_t batch) { return batches[batch].bytes; };
+    const auto work = [&](unsigned worker, std::size_t batch) {
+        return decodeBatch(batches[batch], jobs, readers[worker], spare.take());
+    };
+    const auto commit = [&](std::size_t batchNumber, DecodedBatch& decoded) {
+        const Batch& batch = batches[batchNumber];
+        for (std::uint32_t k = 0; k < batch.jobCount; ++k) {
+            const std::uint32_t entryNumber = jobs[batch.firstJob + k];
+            for (; nextVisit < entryNumber; ++nextVisit) walk.visit(nextVisit);
+            walk.visit(nextVisit++, &decoded.reads[k]);
+        }
+        spare.give(std::move(decoded.content));
+        return true;
+    };
+    (void)runInOrder<DecodedBatch>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost,
+                                   work, commit);
+    for (; nextVisit < entryCount; ++nextVisit) walk.visit(nextVisit);
+}
+
+}  // namespace
+
+void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
+                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress, unsigned threadCount) {
+    InOrderWalk walk(dataBin, archive, selection, depth, sink, progress);
+    if (threadCount > 1 && depth == ContentDepth::Whole) {
+        walkOnThreads(dataBin, archive, threadCount, walk);
+        return;
+    }
+    const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
+    for (std::uint32_t i = 0; i < entryCount; ++i) walk.visit(i);
+}
+
+}  // namespace databin

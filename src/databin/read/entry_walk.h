@@ -1,0 +1,68 @@
+// The one walk over an archive's entries that every reading command shares: it visits the
+// selected entries in table order, reads (and inflates) each, names it as the unpack does, and
+// hands it to a sink that commits it (writes a file, counts it, lists it). It loads nothing
+// itself and prints nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "databin/format/byte_order.h"
+#include "databin/format/entry_problem.h"
+#include "databin/read/entry_selection.h"
+#include "databin/format/index.h"
+
+namespace databin {
+
+// How much of each selected entry's content the walk reads.
+enum class ContentDepth {
+    Whole,   // all of it, as the unpack writes it
+    Prefix,  // only the bytes that name it (kNamingPrefixSize): fast, but sees less damage
+};
+
+struct WalkedEntry {
+    std::uint32_t entryNumber;
+    const DataBinEntry& entry;
+    const std::string& name;  // the unpack's output name, without its folder
+    ByteView content;         // valid during the commit only
+    std::optional<EntryProblem> recordProblem;  // the record runs past the end of the file
+    std::optional<EntryProblem> readProblem;    // reading or inflating went wrong
+};
+
+// Commits the walked entries, one at a time, in table order.
+class EntrySink {
+public:
+    virtual ~EntrySink() = default;
+    virtual void commit(const WalkedEntry& entry) = 0;
+};
+
+// How far a walk has got. The planned entries are those selected by number, or every entry when
+// patterns select (each must be named to know whether it is selected).
+struct WalkProgress {
+    std::uint64_t entriesDone = 0;
+    std::uint64_t entryCount = 0;
+    std::uint64_t storedDone = 0;   // stored bytes of the planned entries passed so far
+    std::uint64_t storedTotal = 0;  // stored bytes of all planned entries (those in the file)
+    std::uint64_t contentBytes = 0; // content bytes handed to the sink
+};
+// Shows a walk's progress (on a terminal, say) while the sink may print lines of its own.
+class ProgressObserver {
+public:
+    virtual ~ProgressObserver() = default;
+    virtual void update(const WalkProgress& progress) = 0;
+    // Takes what update() showed away, before a sink prints a line or the command ends.
+    virtual void clear() = 0;
+};
+
+// Walks the entries of `dataBin` (read from the open `archive`) that `selection` picks and
+// commits each to `sink`. An entry that is not selected is not read, except for the first
+// kNamingPrefixSize bytes of its content where its name or its successor's name needs them.
+// `progress`, when given, is updated after every planned entry. With `threadCount` above 1, the
+// entries selected by number are read and decoded on that many workers, within a budget of
+// bytes in flight, while sink and progress see exactly what one thread would show them, in the
+// same order, on the calling thread.
+void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
+                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
+
+}  // namespace databin

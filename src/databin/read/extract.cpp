@@ -1,0 +1,59 @@
+// Extracting selected entries into a folder.
+#include "databin/read/extract.h"
+
+#include <cstdio>
+
+#include "databin/read/output_file.h"
+
+namespace databin {
+namespace {
+
+// Reports each entry's problems and writes its file into the folder.
+class ExtractSink : public EntrySink {
+public:
+    ExtractSink(const std::string& outDir, ProgressObserver* progress) : outDir_(outDir), progress_(progress) {}
+
+    void commit(const WalkedEntry& walked) override {
+        if (walked.recordProblem || walked.readProblem) {
+            if (progress_ != nullptr) progress_->clear();
+            if (walked.recordProblem) printProblem(*walked.recordProblem);
+            if (walked.readProblem) printProblem(*walked.readProblem);
+            damaged_ = true;
+        }
+        if (progress_ != nullptr) progress_->clear();  // a write failure prints a line too
+        if (writeEntryFile(walked.entryNumber, joinPath(outDir_, walked.name), walked.content)) {
+            ++written_;
+        } else {
+            damaged_ = true;
+        }
+    }
+
+    std::uint64_t written() const { return written_; }
+    bool damaged() const { return damaged_; }
+
+private:
+    const std::string& outDir_;
+    ProgressObserver* progress_;
+    std::uint64_t written_ = 0;
+    bool damaged_ = false;
+};
+
+}  // namespace
+
+ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
+                           ProgressObserver* progress, unsigned threadCount) {
+    std::optional<OpenArchive> archive = openArchive(archivePath);
+    if (!archive) return ReadOutcome::Unreadable;
+    if (!makeDirs(outDir) || !platform::isDirectory(outDir)) {
+        std::printf("ERROR!! Can't create the output directory %s\n", outDir.c_str());
+        return ReadOutcome::Damaged;
+    }
+    ExtractSink sink(outDir, progress);
+    walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
+    if (progress != nullptr) progress->clear();
+    std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),
+                archive->dataBin.entries.size(), outDir.c_str());
+    return sink.damaged() ? ReadOutcome::Damaged : ReadOutcome::Sound;
+}
+
+}  // namespace databin

@@ -1,0 +1,51 @@
+// The ngpcList command: what an archive holds, entry by entry, as aligned text or as JSON,
+// read from the records and the first bytes of each entry only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "databin/store/archive_reading.h"
+#include "databin/format/entry_problem.h"
+
+namespace databin {
+
+struct ListedEntry {
+    std::uint32_t entryNumber = 0;
+    std::string name;  // the unpack's output name without its folder, as bytes
+    std::uint32_t size = 0;
+    std::uint32_t storedSize = 0;
+    bool compressed = false;
+    std::uint64_t dataPos = 0;
+    std::uint32_t recordPos = 0;
+    std::vector<EntryProblem> problems;  // record, stored range, start of the stream: what a list sees
+};
+
+struct Listing {
+    std::uint64_t archiveSize = 0;
+    DataBinHeader header;
+    std::vector<ListedEntry> entries;
+    std::uint64_t contentBytes = 0;  // the sum of every entry's size
+    std::uint64_t unusedBytes = 0;   // see unusedBytes()
+};
+
+enum class ListFormat { Text, Json };
+
+// The listing of an open archive.
+Listing makeListing(const OpenArchive& archive);
+
+// One header line, one line per entry (followed by its error lines, as the unpack words them)
+// and the summary line "N entries, C content bytes, A archive bytes, U unused bytes". Names
+// have their control bytes escaped (printable()).
+std::string listingText(const Listing& listing);
+
+// One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {...}}. Names
+// are in the printableAscii() form.
+std::string listingJson(const Listing& listing);
+
+// Lists the archive at `archivePath` on standard output.
+ReadOutcome listArchive(const std::string& archivePath, ListFormat format);
+
+}  // namespace databin

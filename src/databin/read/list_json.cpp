@@ -1,0 +1,41 @@
+// The listing as one JSON document, built with nlohmann-json.
+#include <nlohmann/json.hpp>
+
+#include "databin/read/list.h"
+#include "databin/format/printable.h"
+
+namespace databin {
+
+std::string listingJson(const Listing& listing) {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const ListedEntry& listed : listing.entries) {
+        nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+        for (const EntryProblem& problem : listed.problems) {
+            problems.push_back({{"fault", faultKey(problem.fault)}, {"message", describeProblem(problem)}});
+        }
+        entries.push_back({{"entry", listed.entryNumber},
+                           {"name", printableAscii(listed.name)},
+                           {"size", listed.size},
+                           {"storedSize", listed.storedSize},
+                           {"method", listed.compressed ? "zlib" : "stored"},
+                           {"dataPos", listed.dataPos},
+                           {"recordPos", listed.recordPos},
+                           {"problems", std::move(problems)}});
+    }
+    const nlohmann::ordered_json document = {
+        {"archive",
+         {{"size", listing.archiveSize},
+          {"tableBase", listing.header.tableBase},
+          {"dataBase", listing.header.dataBase},
+          {"fileCount", listing.header.fileCount}}},
+        {"entries", std::move(entries)},
+        {"summary",
+         {{"entries", listing.entries.size()},
+          {"contentBytes", listing.contentBytes},
+          {"archiveBytes", listing.archiveSize},
+          {"unusedBytes", listing.unusedBytes}}},
+    };
+    return document.dump(2) + "\n";  // ASCII only, so dump() cannot meet invalid UTF-8
+}
+
+}  // namespace databin

@@ -1,0 +1,142 @@
+// The update path: lock, then read; space first; a rollback journal; recovery.
+#include "databin/store/archive_update.h"
+
+#include <cstdio>
+#include <numeric>
+
+#include "databin/write/import.h"
+#include "databin/store/journal.h"
+
+namespace databin {
+
+std::optional<platform::File> lockArchive(const std::string& archivePath) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<platform::File> archive = platform::File::openExistingExclusive(archivePath);
+        if (!archive) return std::nullopt;
+        // A command that replaces the archive by renaming a new file over its name may have
+        // done so between the open and the lock.
+        if (archive->isAt(archivePath)) return archive;
+    }
+    return std::nullopt;
+}
+
+bool settleUnfinishedUpdate(const std::string& archivePath) {
+    if (!platform::pathExists(journalPathFor(archivePath))) return true;
+    std::optional<platform::File> archive = lockArchive(archivePath);
+    if (!archive) {
+        std::printf("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
+                    archivePath.c_str());
+        return false;
+    }
+    return settleUnfinishedUpdateLocked(archivePath, *archive);
+}
+
+bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive) {
+    const std::string journalPath = journalPathFor(archivePath);
+    if (!platform::pathExists(journalPath)) return true;
+    switch (rollBack(journalPath, archive)) {
+    case Rollback::Done:
+        // Should the removal fail, the next command rolls back again, to the same bytes.
+        (void)removeJournal(journalPath);
+        std::printf("Rolled back an unfinished update of %s.\n", archivePath.c_str());
+        return true;
+    case Rollback::Discarded:
+        (void)removeJournal(journalPath);  // it describes no change of this archive
+        return true;
+    case Rollback::Failed:
+        break;
+    }
+    std::printf("ERROR!! Rolling back the unfinished update of %s failed; its journal %s is kept.\n",
+                archivePath.c_str(), journalPath.c_str());
+    return false;
+}
+
+ArchiveUpdate::ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin,
+                             std::vector<EntryChange> changes)
+    : archive_(archive),
+      archivePath_(std::move(archivePath)),
+      journalPath_(journalPathFor(archivePath_)),
+      dataBin_(dataBin),
+      changes_(std::move(changes)) {}
+
+ArchiveUpdate::~ArchiveUpdate() {
+    if (open_) (void)abandon();
+}
+
+bool ArchiveUpdate::begin() {
+    const DataBinHeader header = dataBin_.header();
+    const std::uint64_t oldLength = dataBin_.archiveSize;
+    endPos_ = oldLength;
+    JournalPlan plan{.oldLength = oldLength, .tailPos = oldLength, .indexCrc = indexCrcOf(dataBin_), .records = {}};
+    if (!changes_.empty()) {
+        const DataBinEntry& first = dataBin_.entries[changes_.front().destFileId];
+        // Only the first change can go over old bytes: after it, the archive ends with new ones.
+        endPos_ = chooseWritePos(dataPosFor(header, first), first.storedSize, oldLength);
+        plan.tailPos = endPos_;
+    }
+    for (const EntryChange& change : changes_) {
+        plan.records.push_back({dataBin_.recordPositions[change.destFileId], encodeEntry(dataBin_.entries[change.destFileId])});
+    }
+    if (!writeJournal(journalPath_, plan, archive_)) {
+        (void)removeJournal(journalPath_);  // a journal written in part is torn; this tidies it away
+        return false;
+    }
+    open_ = true;
+    // Reserving first makes a full disk (or a file size limit) fail here, before any byte of
+    // the archive has changed.
+    const std::uint64_t spaceNeeded = std::accumulate(changes_.begin(), changes_.end(), std::uint64_t{0},
+                                                      [](std::uint64_t sum, const EntryChange& change) {
+                                                          return sum + change.maxStoredSize;
+                                                      });
+    if (!archive_.reserve(endPos_, spaceNeeded)) {
+        (void)abandon();
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveUpdate::write(const CompressedFile& data) {
+    if (!open_ || updated_.size() >= changes_.size()) return false;
+    const EntryChange& change = changes_[updated_.size()];
+    const ByteView stored = data.stored();
+    if (!archive_.writeAt(endPos_, stored.data(), stored.size())) return false;
+    DataBinEntry entry = dataBin_.entries[change.destFileId];  // tailBytes as loaded
+    entry.dataOffset = dataOffsetFor(dataBin_.header(), endPos_);
+    entry.size = data.rawSize;
+    entry.storedSize = data.storedSize();
+    updated_.push_back(entry);
+    endPos_ += stored.size();
+    return true;
+}
+
+UpdateResult ArchiveUpdate::finish() {
+    if (!open_ || updated_.size() != changes_.size()) return abandon();
+    // The new bytes are flushed before the records that point at them, and the records before
+    // the journal goes: removing it is what makes the update final.
+    if (!archive_.setLength(endPos_) || !archive_.sync()) return abandon();
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+        const RecordBytes record = encodeEntry(updated_[i]);
+        if (!archive_.writeAt(dataBin_.recordPositions[changes_[i].destFileId], record.data(), record.size())) {
+            return abandon();
+        }
+    }
+    if (!archive_.sync() || !platform::removeFile(journalPath_)) return abandon();
+    open_ = false;
+    // Once the journal is gone the update cannot be undone; a folder that does not flush can
+    // only make a power cut bring the journal back, and that rolls the whole update back.
+    (void)platform::syncFolderOf(journalPath_);
+    for (std::size_t i = 0; i < changes_.size(); ++i) dataBin_.entries[changes_[i].destFileId] = updated_[i];
+    const std::optional<std::uint64_t> length = archive_.size();
+    if (length) dataBin_.archiveSize = *length;
+    return UpdateResult::Done;
+}
+
+UpdateResult ArchiveUpdate::abandon() {
+    if (!open_) return UpdateResult::Failed;
+    open_ = false;
+    if (rollBack(journalPath_, archive_) != Rollback::Done) return UpdateResult::RolledBackLater;
+    (void)removeJournal(journalPath_);  // left behind, it would only roll back to these same bytes
+    return UpdateResult::Failed;
+}
+
+}  // namespace databin

@@ -1,0 +1,80 @@
+// The one way the tool changes an archive: locked before its index is read, space reserved
+// before any byte changes, every overwritten byte kept in a rollback journal until the update
+// is complete, and an update cut short undone by the next command.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "databin/format/compress.h"
+#include "databin/format/index.h"
+#include "platform/file.h"
+
+namespace databin {
+
+// Opens the archive for reading and writing, held exclusively (no other update can have it),
+// and makes sure `archivePath` still names the file it opened: an archive replaced under that
+// name in the meantime is opened anew, once. Prints nothing; nothing when it cannot be had.
+std::optional<platform::File> lockArchive(const std::string& archivePath);
+
+// Every command calls this before it reads the archive. Without a journal beside the archive it
+// returns true, silently, at the cost of one look-up. With one, it takes the archive's lock and
+// rolls the unfinished update back, printing "Rolled back an unfinished update of ARCHIVE.", or
+// silently removes a journal that is torn or belongs to another state of the archive; true.
+// When the archive cannot be locked or rolled back, prints one error line and returns false:
+// the caller then does nothing, as the archive may hold a mix of old and new bytes.
+bool settleUnfinishedUpdate(const std::string& archivePath);
+
+// The same for a caller that already holds the lock on `archive`, opened with lockArchive().
+bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive);
+
+// One entry an update replaces, and the most bytes its new stored bytes may take.
+struct EntryChange {
+    std::uint32_t destFileId = 0;
+    std::uint64_t maxStoredSize = 0;
+};
+
+enum class UpdateResult {
+    Done,        // every change is written and flushed, and the journal is gone
+    Failed,      // nothing changed, or the archive was rolled back: it reads as before
+    RolledBackLater,  // rolling back failed too: the journal is kept for the next command
+};
+
+// The update of a locked archive whose index `dataBin` was loaded from the locked handle. The
+// new bytes go in the order of `changes` (which must name distinct entries): the first over the
+// old bytes of its entry when those end the archive, else at the end; each later one after the
+// one before. Nothing is printed.
+class ArchiveUpdate {
+public:
+    ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin,
+                  std::vector<EntryChange> changes);
+    ~ArchiveUpdate();
+    ArchiveUpdate(const ArchiveUpdate&) = delete;
+    ArchiveUpdate& operator=(const ArchiveUpdate&) = delete;
+
+    // Writes and flushes the journal, then reserves the space of every change. False when that
+    // fails; the archive is then as it was.
+    bool begin();
+    // Writes the stored bytes of the next change. False on failure; then call abandon().
+    bool write(const CompressedFile& data);
+    // Cuts the archive after the new bytes, flushes, writes and flushes the records, and
+    // removes the journal. Rolls back on failure.
+    UpdateResult finish();
+    // Undoes whatever has been written: Failed, or RolledBackLater when that fails too.
+    UpdateResult abandon();
+
+private:
+    platform::File& archive_;
+    const std::string archivePath_;
+    const std::string journalPath_;
+    DataBin& dataBin_;
+    const std::vector<EntryChange> changes_;
+    std::vector<DataBinEntry> updated_;  // the new records, one per change written
+    std::uint64_t endPos_ = 0;           // where the next new bytes go
+    bool open_ = false;  // begun and neither finished nor abandoned
+};
+
+}  // namespace databin

@@ -1,0 +1,258 @@
+// The rollback journal: writing it, checking it and undoing an update from it.
+//
+// Journal file format (ARCHIVE + "-journal"), every integer little-endian:
+//   offset  width  field
+//   0x00    8      magic "DBJRNL1" and a zero byte
+//   0x08    u64    oldLength    the archive's length before the update
+//   0x10    u64    tailPos      where the kept old bytes begin (<= oldLength)
+//   0x18    u32    indexCrc     CRC-32 of the old index: header, offset table, every record
+//   0x1C    u32    recordCount
+//   0x20    recordCount x 36 bytes: u32 recordPos, then the record's 32 old bytes
+//   then    oldLength - tailPos bytes: the archive's old bytes [tailPos, oldLength)
+//   last    u32    CRC-32 (zlib's crc32) of every byte before it
+// A journal whose length or checksum does not match is torn: it was being written when the
+// update stopped, before any byte of the archive changed.
+#include "databin/store/journal.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "databin/format/byte_order.h"
+
+namespace databin {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kMagic{'D', 'B', 'J', 'R', 'N', 'L', '1', 0};
+constexpr std::uint64_t kJournalHeaderSize = 0x20;
+constexpr std::uint64_t kJournalRecordSize = 4 + kEntrySize;
+constexpr std::uint64_t kCrcSize = 4;
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+
+std::uint32_t crcUpdate(std::uint32_t crc, const std::uint8_t* bytes, std::size_t length) {
+    while (length > 0) {
+        const auto chunk = static_cast<uInt>(std::min<std::size_t>(length, kCopyChunk));
+        crc = static_cast<std::uint32_t>(::crc32(crc, bytes, chunk));
+        bytes += chunk;
+        length -= chunk;
+    }
+    return crc;
+}
+
+std::uint64_t tailOffset(std::uint32_t recordCount) {
+    return kJournalHeaderSize + kJournalRecordSize * recordCount;
+}
+
+std::vector<std::uint8_t> encodeHead(const JournalPlan& plan) {
+    std::vector<std::uint8_t> head(tailOffset(static_cast<std::uint32_t>(plan.records.size())));
+    const std::span<std::uint8_t> out(head);
+    std::copy(kMagic.begin(), kMagic.end(), head.begin());
+    writeU64le(out.subspan<0x08, 8>(), plan.oldLength);
+    writeU64le(out.subspan<0x10, 8>(), plan.tailPos);
+    writeU32le(out.subspan<0x18, 4>(), plan.indexCrc);
+    writeU32le(out.subspan<0x1C, 4>(), static_cast<std::uint32_t>(plan.records.size()));
+    std::size_t pos = kJournalHeaderSize;
+    for (const JournalRecord& record : plan.records) {
+        writeU32le(out.subspan(pos).first<4>(), record.recordPos);
+        std::copy(record.oldBytes.begin(), record.oldBytes.end(), head.begin() + static_cast<std::ptrdiff_t>(pos + 4));
+        pos += kJournalRecordSize;
+    }
+    return head;
+}
+
+// Copies `length` bytes from `from` at `fromPos` to `to` at `toPos`, through a bounded buffer,
+// adding them to `crc` when given. False when a read stops short or a write fails.
+template <typename Writer>
+bool copyRange(const platform::File& from, std::uint64_t fromPos, std::uint64_t length, Writer write) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyChunk)));
+    for (std::uint64_t done = 0; done < length;) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, buffer.size()));
+        if (from.readAt(fromPos + done, buffer.data(), chunk) != chunk || !write(done, buffer.data(), chunk)) {
+            return false;
+        }
+        done += chunk;
+    }
+    return true;
+}
+
+// A journal as read back, its tail left in the file.
+struct LoadedJournal {
+    JournalPlan plan;
+    std::uint64_t tailOffset = 0;  // where the kept old bytes lie in the journal file
+};
+
+// The journal's fields, or nothing when it is torn: too short, a length that does not add up,
+// or a checksum that does not match.
+std::optional<LoadedJournal> readJournal(const platform::File& journal) {
+    const std::optional<std::uint64_t> length = journal.size();
+    if (!length || *length < kJournalHeaderSize + kCrcSize) return std::nullopt;
+    std::array<std::uint8_t, kJournalHeaderSize> head{};
+    if (journal.readAt(0, head.data(), head.size()) != head.size()) return std::nullopt;
+    if (!std::equal(kMagic.begin(), kMagic.end(), head.begin())) return std::nullopt;
+    LoadedJournal loaded;
+    JournalPlan& plan = loaded.plan;
+    plan.oldLength = readU64le(head, 0x08).value();
+    plan.tailPos = readU64le(head, 0x10).value();
+    plan.indexCrc = readU32le(head, 0x18).value();
+    const std::uint32_t recordCount = readU32le(head, 0x1C).value();
+    loaded.tailOffset = tailOffset(recordCount);
+    // Each term is checked against the file's length before it is added, so nothing wraps.
+    if (plan.tailPos > plan.oldLength || loaded.tailOffset > *length - kCrcSize ||
+        *length - kCrcSize - loaded.tailOffset != plan.oldLength - plan.tailPos) {
+        return std::nullopt;
+    }
+    std::uint32_t crc = 0;
+    const bool read = copyRange(journal, 0, *length - kCrcSize, [&crc](std::uint64_t, const std::uint8_t* bytes, std::size_t n) {
+        crc = crcUpdate(crc, bytes, n);
+        return true;
+    });
+    std::array<std::uint8_t, kCrcSize> stored{};
+    if (!read || journal.readAt(*length - kCrcSize, stored.data(), stored.size()) != stored.size() ||
+        readU32le(stored, 0).value() != crc) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(loaded.tailOffset - kJournalHeaderSize));
+    (void)journal.readAt(kJournalHeaderSize, records.data(), records.size());  // within the checked length
+    for (std::size_t pos = 0; pos < records.size(); pos += kJournalRecordSize) {
+        JournalRecord record;
+        record.recordPos = readU32le(records, pos).value();
+        std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(pos + 4), kEntrySize, record.oldBytes.begin());
+        plan.records.push_back(record);
+    }
+    return loaded;
+}
+
+// The archive as it was before the update, seen through the journal: the archive's own bytes
+// below tailPos, the kept bytes from there to oldLength, the old records over both, and zeros
+// past oldLength, as loading reads a record that runs past the end.
+class OldArchive {
+public:
+    OldArchive(const platform::File& archive, const platform::File& journal, const LoadedJournal& loaded)
+        : archive_(archive), journal_(journal), loaded_(loaded) {}
+
+    void read(std::uint64_t pos, std::uint8_t* dst, std::size_t length) const {
+        std::fill_n(dst, length, std::uint8_t{0});
+        const JournalPlan& plan = loaded_.plan;
+        const std::uint64_t end = pos + length;
+        if (pos < plan.tailPos) {
+            const std::uint64_t until = std::min(end, plan.tailPos);
+            (void)archive_.readAt(pos, dst, static_cast<std::size_t>(until - pos));
+        }
+        if (end > plan.tailPos && pos < plan.oldLength) {
+            const std::uint64_t from = std::max(pos, plan.tailPos);
+            const std::uint64_t until = std::min(end, plan.oldLength);
+            (void)journal_.readAt(loaded_.tailOffset + (from - plan.tailPos), dst + (from - pos),
+                                  static_cast<std::size_t>(until - from));
+        }
+        for (const JournalRecord& record : plan.records) overlay(record, pos, dst, length);
+    }
+
+private:
+    static void overlay(const JournalRecord& record, std::uint64_t pos, std::uint8_t* dst, std::size_t length) {
+        const std::uint64_t recordEnd = std::uint64_t{record.recordPos} + kEntrySize;
+        const std::uint64_t from = std::max<std::uint64_t>(pos, record.recordPos);
+        const std::uint64_t until = std::min<std::uint64_t>(pos + length, recordEnd);
+        for (std::uint64_t at = from; at < until; ++at) dst[at - pos] = record.oldBytes[at - record.recordPos];
+    }
+
+    const platform::File& archive_;
+    const platform::File& journal_;
+    const LoadedJournal& loaded_;
+};
+
+// The index of the archive as it was, as loading would have read it; nothing when its offset
+// table would not have fit.
+std::optional<DataBin> oldIndex(const OldArchive& old, std::uint64_t oldLength) {
+    DataBin dataBin;
+    dataBin.archiveSize = oldLength;
+    old.read(0, dataBin.headerBytes.data(), dataBin.headerBytes.size());
+    const DataBinHeader header = dataBin.header();
+    const std::uint64_t tableSize = std::uint64_t{header.fileCount} * kTableValueSize;
+    if (header.fileCount != 0 && kTableStart + tableSize > oldLength) return std::nullopt;
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(tableSize));
+    old.read(kTableStart, table.data(), table.size());
+    for (std::size_t pos = 0; pos < table.size(); pos += kTableValueSize) {
+        const std::uint32_t recordPos = recordPosFor(readU32le(table, pos).value(), header.tableBase);
+        RecordBytes record{};
+        old.read(recordPos, record.data(), record.size());
+        dataBin.recordPositions.push_back(recordPos);
+        dataBin.entries.push_back(decodeEntry(record));
+    }
+    return dataBin;
+}
+
+// True when undoing the journal on `archive` gives back the very archive it was written for.
+bool belongsTo(const LoadedJournal& loaded, const platform::File& archive, const platform::File& journal) {
+    // The update never cuts the archive below tailPos; a shorter one is another archive.
+    const std::optional<std::uint64_t> length = archive.size();
+    if (!length || *length < loaded.plan.tailPos) return false;
+    const std::optional<DataBin> index = oldIndex(OldArchive(archive, journal, loaded), loaded.plan.oldLength);
+    return index && indexCrcOf(*index) == loaded.plan.indexCrc;
+}
+
+bool undo(const LoadedJournal& loaded, platform::File& archive, const platform::File& journal) {
+    const JournalPlan& plan = loaded.plan;
+    const bool tailBack = copyRange(journal, loaded.tailOffset, plan.oldLength - plan.tailPos,
+                                    [&](std::uint64_t done, const std::uint8_t* bytes, std::size_t n) {
+                                        return archive.writeAt(plan.tailPos + done, bytes, n);
+                                    });
+    if (!tailBack) return false;
+    for (const JournalRecord& record : plan.records) {
+        if (!archive.writeAt(record.recordPos, record.oldBytes.data(), record.oldBytes.size())) return false;
+    }
+    return archive.setLength(plan.oldLength) && archive.sync();
+}
+
+}  // namespace
+
+std::string journalPathFor(const std::string& archivePath) { return archivePath + "-journal"; }
+
+std::uint32_t indexCrcOf(const DataBin& dataBin) {
+    std::uint32_t crc = crcUpdate(0, dataBin.headerBytes.data(), dataBin.headerBytes.size());
+    const std::uint32_t tableBase = dataBin.header().tableBase;
+    for (const std::uint32_t recordPos : dataBin.recordPositions) {
+        std::array<std::uint8_t, 4> value{};
+        writeU32le(value, recordPos - tableBase);  // the table value as it lies in the file
+        crc = crcUpdate(crc, value.data(), value.size());
+    }
+    for (const DataBinEntry& entry : dataBin.entries) {
+        const RecordBytes record = encodeEntry(entry);  // decoding and encoding keep all 32 bytes
+        crc = crcUpdate(crc, record.data(), record.size());
+    }
+    return crc;
+}
+
+bool writeJournal(const std::string& journalPath, const JournalPlan& plan, const platform::File& archive) {
+    std::optional<platform::File> journal = platform::File::openForOverwrite(journalPath);
+    if (!journal) return false;
+    const std::vector<std::uint8_t> head = encodeHead(plan);
+    std::uint32_t crc = crcUpdate(0, head.data(), head.size());
+    if (!journal->writeAt(0, head.data(), head.size())) return false;
+    const bool tailKept = copyRange(archive, plan.tailPos, plan.oldLength - plan.tailPos,
+                                    [&](std::uint64_t done, const std::uint8_t* bytes, std::size_t n) {
+                                        crc = crcUpdate(crc, bytes, n);
+                                        return journal->writeAt(head.size() + done, bytes, n);
+                                    });
+    std::array<std::uint8_t, kCrcSize> trailer{};
+    writeU32le(trailer, crc);
+    const std::uint64_t crcPos = head.size() + (plan.oldLength - plan.tailPos);
+    return tailKept && journal->writeAt(crcPos, trailer.data(), trailer.size()) &&
+           journal->setLength(crcPos + kCrcSize) && journal->sync() && journal->close() &&
+           platform::syncFolderOf(journalPath);
+}
+
+Rollback rollBack(const std::string& journalPath, platform::File& archive) {
+    const std::optional<platform::File> journal = platform::File::openForRead(journalPath);
+    if (!journal) return Rollback::Failed;
+    const std::optional<LoadedJournal> loaded = readJournal(*journal);
+    if (!loaded || !belongsTo(*loaded, archive, *journal)) return Rollback::Discarded;
+    return undo(*loaded, archive, *journal) ? Rollback::Done : Rollback::Failed;
+}
+
+bool removeJournal(const std::string& journalPath) {
+    return platform::removeFile(journalPath) && platform::syncFolderOf(journalPath);
+}
+
+}  // namespace databin

@@ -1,0 +1,194 @@
+// The compaction: lock, load and check the index, copy the live bytes into a new file while its
+// streams are checked, flush it, and rename it over the archive.
+#include "databin/write/compact.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "databin/store/archive_update.h"
+#include "databin/format/byte_buffer.h"
+#include "databin/format/byte_order.h"
+#include "databin/write/compact_check.h"
+#include "databin/write/compact_plan.h"
+#include "databin/format/index.h"
+#include "platform/file.h"
+
+namespace databin {
+namespace {
+
+// Bytes moved per read and write: large enough that system calls cost nothing, small enough
+// that an archive of any size is copied in a few MiB of memory.
+constexpr std::size_t kCopyChunkSize = std::size_t{4} << 20;
+
+// The new dataOffset of one record, written over its old one as the front of the file passes.
+struct RecordPatch {
+    std::uint64_t pos;  // of the dataOffset field
+    std::array<std::uint8_t, 8> bytes;
+};
+
+std::vector<RecordPatch> recordPatches(const DataBin& dataBin, const CompactPlan& plan) {
+    const DataBinHeader header = dataBin.header();
+    std::vector<RecordPatch> patches;
+    for (std::size_t i = 0; i < dataBin.entries.size(); ++i) {
+        if (plan.newDataPos[i] == dataPosFor(header, dataBin.entries[i])) continue;
+        RecordPatch patch{std::uint64_t{dataBin.recordPositions[i]} + kDataOffsetField, {}};
+        writeU64le(patch.bytes, dataOffsetFor(header, plan.newDataPos[i]));
+        patches.push_back(patch);
+    }
+    std::sort(patches.begin(), patches.end(), [](const RecordPatch& a, const RecordPatch& b) { return a.pos < b.pos; });
+    return patches;
+}
+
+// Copies byte ranges from the archive to the new file through one reused buffer, applying the
+// record patches to the bytes that pass; stops as soon as the stream check has found damage.
+class Copier {
+public:
+    Copier(const platform::File& from, platform::File& to, std::vector<RecordPatch> patches, const StreamCheck& check)
+        : from_(from), to_(to), patches_(std::move(patches)), check_(check) {}
+
+    bool copy(std::uint64_t fromPos, std::uint64_t toPos, std::uint64_t length) {
+        std::uint8_t* buffer = buffer_.reserve(kCopyChunkSize);
+        if (buffer == nullptr) return false;
+        for (std::uint64_t done = 0; done < length;) {
+            if (check_.damageFound()) return false;
+            const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kCopyChunkSize));
+            if (from_.readAt(fromPos + done, buffer, chunk) != chunk) return false;
+            applyPatches(fromPos + done, buffer, chunk);
+            if (!to_.writeAt(toPos + done, buffer, chunk)) return false;
+            done += chunk;
+        }
+        return true;
+    }
+
+private:
+    // Patches lie in the front of the file, which is copied first and in order, so they are
+    // met in order too.
+    void applyPatches(std::uint64_t pos, std::uint8_t* bytes, std::size_t length) {
+        const std::uint64_t end = pos + length;
+        while (nextPatch_ < patches_.size() && patches_[nextPatch_].pos + 8 <= pos) ++nextPatch_;
+        for (std::size_t k = nextPatch_; k < patches_.size() && patches_[k].pos < end; ++k) {
+            for (std::size_t b = 0; b < 8; ++b) {
+                const std::uint64_t at = patches_[k].pos + b;
+                if (at >= pos && at < end) bytes[at - pos] = patches_[k].bytes[b];
+            }
+        }
+    }
+
+    const platform::File& from_;
+    platform::File& to_;
+    std::vector<RecordPatch> patches_;
+    std::size_t nextPatch_ = 0;
+    const StreamCheck& check_;
+    ByteBuffer buffer_;
+};
+
+// Writes the whole compacted archive into `to`, whose disk space is reserved first so that a
+// full disk fails before the copy starts.
+bool writeCompacted(const platform::File& from, platform::File& to, const DataBin& dataBin, const CompactPlan& plan,
+                    const StreamCheck& check) {
+    if (!to.reserve(0, plan.newSize)) return false;
+    Copier copier(from, to, recordPatches(dataBin, plan), check);
+    if (!copier.copy(0, 0, plan.keptSize)) return false;
+    for (const Extent& extent : plan.extents) {
+        if (!copier.copy(extent.oldPos, extent.newPos, extent.length)) return false;
+    }
+    return to.setLength(plan.newSize);  // zeros after the last extent, up to the file's alignment
+}
+
+// Decoding is the check's cost; two threads share it while this one copies.
+unsigned checkThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
+
+CompactStatus refuseDamaged(const std::string& archivePath, const EntryProblem& damage) {
+    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s\n", archivePath.c_str(),
+                damage.entryNumber, describeProblem(damage).c_str());
+    return CompactStatus::Refused;
+}
+
+CompactStatus reportCompacted(const std::string& archivePath, std::uint64_t oldSize, std::uint64_t newSize) {
+    std::printf("Compacted %s: %" PRIu64 " bytes reclaimed, %" PRIu64 " bytes now.\n", archivePath.c_str(),
+                oldSize - newSize, newSize);
+    return CompactStatus::Compacted;
+}
+
+// Removes the new file after a failure; the archive itself has not been touched.
+CompactStatus abandon(const std::string& tempPath, std::optional<platform::File>& temp) {
+    if (temp) (void)temp->close();
+    (void)platform::removeFile(tempPath);
+    return CompactStatus::WriteFailed;
+}
+
+// Writes, flushes and puts in place the compacted archive, or removes what it wrote.
+CompactStatus rewrite(const std::string& archivePath, platform::File& lock, const DataBin& dataBin,
+                      const CompactPlan& plan, ReplaceFile replace) {
+    const platform::File& source = lock;
+    const std::string tempPath = compactTempPath(archivePath);
+    (void)platform::removeFile(tempPath);  // left by a compaction that was cut short
+    std::optional<platform::File> temp = platform::File::createNew(tempPath);
+    if (!temp) {
+        std::printf("ERROR!! Can't create %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
+        return abandon(tempPath, temp);
+    }
+    StreamCheck check(dataBin, source, checkThreadCount());
+    // The flush waits for the disk while the check's threads may still be decoding.
+    const bool written = writeCompacted(source, *temp, dataBin, plan, check) && temp->sync();
+    if (const std::optional<EntryProblem> damage = check.wait()) {
+        (void)abandon(tempPath, temp);
+        return refuseDamaged(archivePath, *damage);
+    }
+    if (!written || !temp->close()) {
+        std::printf("ERROR!! Can't write %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
+        return abandon(tempPath, temp);
+    }
+    // The lock is held through the rename where the system allows it, so that no import can
+    // change the old file in between; an import that opened it waits for the lock and then
+    // finds the path naming the new file. Windows refuses to replace a file any handle holds,
+    // the caller's own included: there an import that opens the old file in between makes the
+    // rename fail, and the compaction is given up.
+    if (platform::replaceNeedsTargetClosed()) (void)lock.close();
+    const bool replaced = replace(tempPath, archivePath);
+    (void)lock.close();
+    if (!replaced) {
+        std::printf("ERROR!! Can't put %s in the place of %s; %s is left as it was.\n", tempPath.c_str(),
+                    archivePath.c_str(), archivePath.c_str());
+        return abandon(tempPath, temp);
+    }
+    return reportCompacted(archivePath, dataBin.archiveSize, plan.newSize);
+}
+
+}  // namespace
+
+std::string compactTempPath(const std::string& archivePath) { return archivePath + ".compact-tmp"; }
+
+CompactStatus compactArchive(const std::string& archivePath) { return compactArchive(archivePath, platform::replaceFile); }
+
+CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace) {
+    std::optional<platform::File> lock = lockArchive(archivePath);
+    if (!lock) {
+        if (!platform::pathExists(archivePath)) {
+            std::printf("ERROR!! Can't open databin file %s\n", archivePath.c_str());
+            return CompactStatus::Refused;
+        }
+        std::printf("ERROR!! Open databin file %s for writing failed.\n", archivePath.c_str());
+        return CompactStatus::WriteFailed;
+    }
+    if (!settleUnfinishedUpdateLocked(archivePath, *lock)) return CompactStatus::Refused;
+    const platform::File& source = *lock;
+    DataBin dataBin;
+    if (!loadIndexFrom(dataBin, source)) return CompactStatus::Refused;  // loadIndexFrom has said why
+    if (const std::optional<EntryProblem> damage = findDamagedBounds(dataBin)) return refuseDamaged(archivePath, *damage);
+    const CompactPlan plan = planCompaction(dataBin);
+    if (plan.changesNothing(dataBin.archiveSize)) {
+        if (const std::optional<EntryProblem> damage = StreamCheck(dataBin, source, checkThreadCount()).wait()) {
+            return refuseDamaged(archivePath, *damage);
+        }
+        return reportCompacted(archivePath, dataBin.archiveSize, dataBin.archiveSize);
+    }
+    return rewrite(archivePath, *lock, dataBin, plan, replace);
+}
+
+}  // namespace databin

@@ -1,0 +1,24 @@
+#include "databin/format/printable.h"
+
+#include <gtest/gtest.h>
+
+namespace databin {
+namespace {
+
+TEST(Printable, EscapesControlBytesAndKeepsEveryOtherByte) {
+    using namespace std::string_view_literals;
+    struct Case { std::string_view bytes; std::string_view expected; };
+    const Case cases[] = {
+        {"", ""},
+        {"_outData/00012_body.TMC", "_outData/00012_body.TMC"},
+        {"a\nb", "a\\x0ab"},
+        {"\x1b[31m", "\\x1b[31m"},
+        {"\x00\x01\x1f\x20"sv, "\\x00\\x01\\x1f "},
+        {"~\x7f\x80\xff", "~\\x7f\x80\xff"},
+        {"\\x0a", "\\x0a"},  // a backslash stays as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(printable(c.bytes), c.expected) << c.expected;
+}
+
+}  // namespace
+}  // namespace databin

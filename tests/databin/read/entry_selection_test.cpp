@@ -1,0 +1,34 @@
+#include "databin/read/entry_selection.h"
+
+#include <gtest/gtest.h>
+
+namespace databin {
+namespace {
+
+TEST(GlobMatch, StarAndQuestionMarkOnWholeNames) {
+    struct Case { const char* pattern; const char* name; bool matches; };
+    const Case cases[] = {
+        {"*.TMC", "00018_model18.TMC", true},
+        {"*.TMC", "00019_model18.TMCL", false},
+        {"*.TMC*", "00019_model18.TMCL", true},
+        {"00018_*", "00018_model18.TMC", true},
+        {"00018_*", "0018.dat", false},
+        {"00??.dat", "0012.dat", true},
+        {"00??.dat", "012.dat", false},
+        {"?", "", false},
+        {"*", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"**x", "yyx", true},
+        {"*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},  // no blow-up on backtracking
+        {"0001.dat", "0001.dat", true},
+        {"0001.DAT", "0001.dat", false},  // bytes, not letters: case counts
+        {"a\xff?", "a\xff\x01", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(globMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+}  // namespace
+}  // namespace databin

@@ -1,0 +1,83 @@
+// Output files over what an earlier unpack left: rewritten exactly, and emptied rather than
+// left holding old bytes when a write fails.
+#include "databin/read/unpack.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "archive_builder/archive_builder.h"
+#include "platform/write_faults.h"
+#include "support/scratch_dir.h"
+
+namespace databin {
+namespace {
+
+using archive_builder::Bytes;
+using platform::write_faults::WriteFault;
+using Tree = std::map<std::string, Bytes>;
+
+using archive_builder::textBytes;
+
+// Entry 0 stored, entry 1 compressed, entry 2 empty.
+const Tree kContents{{"0000.dat", textBytes("the new content of entry zero")},
+                     {"0001.dat", Bytes(3000, 'c')},
+                     {"0002.dat", {}}};
+
+struct Unpacked {
+    std::string output;
+    Tree tree;
+};
+
+// Unpacks over `leftovers` with `armFault` armed.
+Unpacked unpackOver(const Tree& leftovers, const std::function<void()>& armFault) {
+    archive_builder::ArchiveBuilder builder;
+    builder.add(archive_builder::storedEntry(kContents.at("0000.dat")));
+    builder.add(archive_builder::compressedEntry(kContents.at("0001.dat")));
+    builder.add(archive_builder::storedEntry({}));
+    archive_builder::writeFile("archive.bin", builder.build());
+    std::filesystem::create_directory("_outData");
+    for (const auto& [name, bytes] : leftovers) archive_builder::writeFile("_outData/" + name, bytes);
+    armFault();
+    DataBin dataBin;
+    testing::internal::CaptureStdout();
+    (void)loadIndex(dataBin, "archive.bin", unpackAll);
+    std::string output = testing::internal::GetCapturedStdout();
+    platform::write_faults::disarm();
+    return {std::move(output), test_support::readTree("_outData")};
+}
+
+TEST(UnpackOutput, LeftoversShorterOrLongerAreRewrittenExactly) {
+    test_support::ScratchDir dir;
+    const Tree leftovers{{"0000.dat", textBytes("short")},
+                         {"0001.dat", Bytes(5000, 'x')},
+                         {"0002.dat", textBytes("an empty entry leaves an empty file")}};
+    const Unpacked unpacked = unpackOver(leftovers, [] {});
+    EXPECT_EQ(unpacked.output, "");
+    EXPECT_EQ(unpacked.tree, kContents);
+}
+
+TEST(UnpackOutput, AFailedWriteOverALeftoverLeavesItEmpty) {
+    const Tree leftovers{{"0001.dat", Bytes(5000, 'x')}};
+    const char* const kError = "ERROR!! Entry 1: can't write the output file _outData/0001.dat\n";
+    struct Case { const char* what; std::function<void()> arm; };
+    const Case cases[] = {
+        {"write fails", [] { platform::write_faults::armWrite(2, WriteFault::Fail); }},
+        {"write stops half way", [] { platform::write_faults::armWrite(2, WriteFault::Short); }},
+    };
+    for (const Case& c : cases) {
+        test_support::ScratchDir dir;
+        const Unpacked unpacked = unpackOver(leftovers, c.arm);
+        EXPECT_EQ(unpacked.output, kError) << c.what;
+        Tree expected = kContents;
+        expected["0001.dat"] = {};
+        EXPECT_EQ(unpacked.tree, expected) << c.what;
+    }
+    test_support::ScratchDir dir;
+    const Unpacked notCut = unpackOver(leftovers, [] { platform::write_faults::armSetLength(1); });
+    EXPECT_EQ(notCut.output, kError);
+}
+
+}  // namespace
+}  // namespace databin
