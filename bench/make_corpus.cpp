@@ -37,7 +37,7 @@ using archive_builder::Rng;
 struct CorpusSpec {
     const char* name;
     std::uint32_t entryCount;
-    double sizeSigma;  // of the log of the entry size; sets the total with the count
+    double sizeSigma;         // of the log of the entry size; sets the total with the count
     std::uint32_t bulkCount;  // entries of 8 to 48 MiB spread over the archive (sound banks, movies)
     std::uint64_t seed;
 };
@@ -159,8 +159,10 @@ bool writeUnpackCorpus(const CorpusSpec& spec, const std::string& dir) {
             nextBulk += bulkEvery;
             const std::size_t size = bulkSize(rng);
             const bool compress = kind >= 3;
-            writer.add(datName(number), compress ? archive_builder::gameLikeContent(rng, size)
-                                                 : archive_builder::noiseContent(rng, size), compress);
+            writer.add(
+                datName(number),
+                compress ? archive_builder::gameLikeContent(rng, size) : archive_builder::noiseContent(rng, size),
+                compress);
         } else if (kind == 0 && number + 2 <= spec.entryCount) {
             const std::string model = modelNameFor(rng);
             Bytes content = archive_builder::modelContent(model, logNormalSize(rng, spec.sizeSigma));
@@ -173,7 +175,8 @@ bool writeUnpackCorpus(const CorpusSpec& spec, const std::string& dir) {
         } else if (kind <= 2) {
             writer.add(datName(number), archive_builder::noiseContent(rng, logNormalSize(rng, spec.sizeSigma)), false);
         } else {
-            writer.add(datName(number), archive_builder::gameLikeContent(rng, logNormalSize(rng, spec.sizeSigma)), true);
+            writer.add(datName(number), archive_builder::gameLikeContent(rng, logNormalSize(rng, spec.sizeSigma)),
+                       true);
         }
     }
     if (!writer.finish()) return false;
@@ -202,7 +205,8 @@ bool writeImportCorpus(const std::string& dir) {
     Rng rng(3003);
     if (!archive_builder::writeFile(dir + "/new.dat", archive_builder::gameLikeContent(rng, kImportSize))) return false;
     archive_builder::ArchiveBuilder target;
-    for (int i = 0; i < 8; ++i) target.add(archive_builder::compressedEntry(archive_builder::gameLikeContent(rng, 20000)));
+    for (int i = 0; i < 8; ++i)
+        target.add(archive_builder::compressedEntry(archive_builder::gameLikeContent(rng, 20000)));
     return archive_builder::writeFile(dir + "/target.databin", target.build());
 }
 

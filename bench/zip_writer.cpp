@@ -9,10 +9,10 @@ namespace {
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
 constexpr std::uint32_t kEndSignature = 0x06054b50;
-constexpr std::uint16_t kVersionNeeded = 20;          // deflate
+constexpr std::uint16_t kVersionNeeded = 20;           // deflate
 constexpr std::uint16_t kVersionMadeBy = 3 << 8 | 30;  // Unix, so the mode below applies
 constexpr std::uint32_t kRegularFileMode = 0100644;
-constexpr std::uint16_t kDosTime = 0;                  // 00:00:00
+constexpr std::uint16_t kDosTime = 0;                                // 00:00:00
 constexpr std::uint16_t kDosDate = (2020 - 1980) << 9 | 1 << 5 | 1;  // 2020-01-01
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
@@ -41,7 +41,9 @@ void putEntryFields(std::vector<std::uint8_t>& out, std::uint16_t method, std::u
     put16(out, 0);  // extra field length
 }
 
-void putName(std::vector<std::uint8_t>& out, const std::string& name) { out.insert(out.end(), name.begin(), name.end()); }
+void putName(std::vector<std::uint8_t>& out, const std::string& name) {
+    out.insert(out.end(), name.begin(), name.end());
+}
 
 }  // namespace
 

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cli::dispatch(*words);
     (void)fuzz_support::takeStdout();
     for (const fuzz_support::TreeItem& item : fuzz_support::listWorkDir()) {
-        if (!fuzz_inputs::commandMayLeave(item.path)) fuzz_support::fail("written outside the output directory: " + item.path);
+        if (!fuzz_inputs::commandMayLeave(item.path))
+            fuzz_support::fail("written outside the output directory: " + item.path);
     }
     if (!fuzz_support::nothingBesideWorkDir()) fuzz_support::fail("written beside the working directory");
     return 0;

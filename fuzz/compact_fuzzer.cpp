@@ -8,8 +8,8 @@
 
 #include "archive_builder/archive_builder.h"
 #include "databin/format/byte_order.h"
-#include "databin/write/compact.h"
 #include "databin/format/layout.h"
+#include "databin/write/compact.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "unpacked_files.h"
@@ -53,15 +53,18 @@ void checkCompacted(const Bytes& oldArchive, const Bytes& newArchive, const std:
     std::snprintf(expected, sizeof expected, "Compacted %s: %zu bytes reclaimed, %zu bytes now.\n", kArchive.c_str(),
                   oldArchive.size() - newArchive.size(), newArchive.size());
     if (output != expected) fail("compaction reported\n" + output + "instead of\n" + expected);
-    if (newArchive.size() == oldArchive.size() && newArchive != oldArchive) fail("nothing reclaimed, yet bytes changed");
+    if (newArchive.size() == oldArchive.size() && newArchive != oldArchive)
+        fail("nothing reclaimed, yet bytes changed");
     const Bytes front = indexFront(oldArchive);
     if (newArchive.size() < front.size() || !std::equal(front.begin(), front.end(), newArchive.begin())) {
         fail("the header or the offset table changed");
     }
     const std::string newOutput = fuzz_support::unpackTo(kArchive, "after");
     const std::string oldOutput = fuzz_support::unpackTo(kOriginal, "before");
-    if (oldOutput.find("ERROR!! ") != std::string::npos) fail("compacted an archive the unpack finds damaged:\n" + oldOutput);
-    if (newOutput != oldOutput) fail("the unpack prints\n" + newOutput + "after the compaction, and before it\n" + oldOutput);
+    if (oldOutput.find("ERROR!! ") != std::string::npos)
+        fail("compacted an archive the unpack finds damaged:\n" + oldOutput);
+    if (newOutput != oldOutput)
+        fail("the unpack prints\n" + newOutput + "after the compaction, and before it\n" + oldOutput);
     const auto before = fuzz_support::filesByName("before");
     const auto after = fuzz_support::filesByName("after");
     if (before.size() != after.size()) fail("the compacted archive unpacks to other files");
@@ -93,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Loading reports every record past the end of the file first, in the unpack's words.
     if (!errorLinesAlone(output)) fail("a refusal is not error lines alone:\n" + output);
     const std::string unpackOutput = fuzz_support::unpackTo(kArchive, "unpacked");
-    if (unpackOutput.find("ERROR!! ") == std::string::npos) fail("refused an archive the unpack finds sound:\n" + output);
+    if (unpackOutput.find("ERROR!! ") == std::string::npos)
+        fail("refused an archive the unpack finds sound:\n" + output);
     return 0;
 }

@@ -54,7 +54,8 @@ inline std::optional<std::uint64_t> leadingNumber(const std::string& name) {
     std::uint64_t number = 0;
     std::size_t digits = 0;
     for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
-        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(name[digits] - '0'), std::uint64_t{1} << 32);
+        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(name[digits] - '0'),
+                                         std::uint64_t{1} << 32);
     }
     if (digits == 0) return std::nullopt;
     return number;
@@ -88,8 +89,8 @@ inline std::optional<ImportDirInput> decodeImportDirInput(const std::uint8_t* da
         FolderFile file;
         file.entryNumber = static_cast<std::uint16_t>(data[pos] | data[pos + 1] << 8);
         file.kind = data[pos + 2];
-        const std::size_t length =
-            std::min<std::size_t>(std::size_t{data[pos + 3]} | std::size_t{data[pos + 4]} << 8, size - pos - kFileFieldsSize);
+        const std::size_t length = std::min<std::size_t>(std::size_t{data[pos + 3]} | std::size_t{data[pos + 4]} << 8,
+                                                         size - pos - kFileFieldsSize);
         pos += kFileFieldsSize;
         file.bytes.assign(data + pos, data + pos + length);
         pos += length;
@@ -102,9 +103,10 @@ inline std::optional<ImportDirInput> decodeImportDirInput(const std::uint8_t* da
 inline Bytes encodeImportDirInput(const ImportDirInput& input) {
     Bytes bytes{static_cast<std::uint8_t>(input.files.size() > 1 ? 1 : 0)};
     for (const FolderFile& file : input.files) {
-        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(file.entryNumber), static_cast<std::uint8_t>(file.entryNumber >> 8),
-                                   file.kind, static_cast<std::uint8_t>(file.bytes.size()),
-                                   static_cast<std::uint8_t>(file.bytes.size() >> 8)});
+        bytes.insert(
+            bytes.end(),
+            {static_cast<std::uint8_t>(file.entryNumber), static_cast<std::uint8_t>(file.entryNumber >> 8), file.kind,
+             static_cast<std::uint8_t>(file.bytes.size()), static_cast<std::uint8_t>(file.bytes.size() >> 8)});
         bytes.insert(bytes.end(), file.bytes.begin(), file.bytes.end());
     }
     bytes.insert(bytes.end(), input.archive.begin(), input.archive.end());
@@ -116,10 +118,14 @@ inline std::string folderFileName(const FolderFile& file) {
     const std::string four = std::string(number.size() < 4 ? 4 - number.size() : 0, '0') + number;
     const std::string five = std::string(number.size() < 5 ? 5 - number.size() : 0, '0') + number;
     switch (file.kind & 3) {
-    case 0: return four + ".dat";
-    case 1: return five + "_m.TMC";
-    case 2: return five + "_m.TMCL";
-    default: return four + ".txt";
+        case 0:
+            return four + ".dat";
+        case 1:
+            return five + "_m.TMC";
+        case 2:
+            return five + "_m.TMCL";
+        default:
+            return four + ".txt";
     }
 }
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
-#include "databin/write/import_dir.h"
-#include "databin/store/journal.h"
 #include "databin/format/layout.h"
+#include "databin/store/journal.h"
+#include "databin/write/import_dir.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 #include "unpacked_files.h"
@@ -99,7 +99,8 @@ void checkDone(const databin::DataBin& oldIndex, const Bytes& oldArchive, const 
         // the part of a damaged entry the unpack could write.
         const bool changed =
             fs::file_size(path) != oldIndex.entries[number].size || !fuzz_support::sameBytes(path, before.at(number));
-        if (changed != (replaced.count(number) != 0)) fail("entry " + std::to_string(number) + " replaced wrongly:\n" + output);
+        if (changed != (replaced.count(number) != 0))
+            fail("entry " + std::to_string(number) + " replaced wrongly:\n" + output);
         if (changed && replaced.at(number).rawSize != fs::file_size(path)) fail("replaced with another size: " + path);
     }
     if (replaced.size() > files.size()) fail("replaced an entry no file names");
@@ -121,7 +122,8 @@ void checkDone(const databin::DataBin& oldIndex, const Bytes& oldArchive, const 
     const auto reached = [&](std::uint64_t pos, std::uint64_t end, std::uint64_t except) {
         if (overlaps(pos, end, writePos, kEnd)) return true;
         for (const auto& [number, replacement] : replaced) {
-            if (number != except && overlaps(pos, end, recordOf(number), recordOf(number) + databin::kEntrySize)) return true;
+            if (number != except && overlaps(pos, end, recordOf(number), recordOf(number) + databin::kEntrySize))
+                return true;
         }
         return false;
     };
@@ -130,7 +132,8 @@ void checkDone(const databin::DataBin& oldIndex, const Bytes& oldArchive, const 
     // A record written over new bytes changes the entry they belong to.
     bool recordInNewBytes = false;
     for (const auto& [number, replacement] : replaced) {
-        recordInNewBytes = recordInNewBytes || overlaps(recordOf(number), recordOf(number) + databin::kEntrySize, writePos, kEnd);
+        recordInNewBytes =
+            recordInNewBytes || overlaps(recordOf(number), recordOf(number) + databin::kEntrySize, writePos, kEnd);
     }
 
     (void)fuzz_support::unpackTo(kArchive, "after");
@@ -147,7 +150,8 @@ void checkDone(const databin::DataBin& oldIndex, const Bytes& oldArchive, const 
         }
         const databin::DataBinEntry& entry = oldIndex.entries[number];
         const std::uint64_t dataPos = databin::dataPosFor(oldIndex.header(), entry);
-        if (reached(record, record + databin::kEntrySize, kEnd) || reached(dataPos, endOf(dataPos, entry.storedSize), kEnd)) {
+        if (reached(record, record + databin::kEntrySize, kEnd) ||
+            reached(dataPos, endOf(dataPos, entry.storedSize), kEnd)) {
             continue;
         }
         if (!fuzz_support::sameBytes(after.at(number), before.at(number))) {
@@ -177,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const fuzz_support::TreeItem& item : fuzz_support::listWorkDir()) {
         const std::string top = item.path.substr(0, item.path.find('/'));
-        if (top != kArchive && top != kFolder && top != "before" && top != "after") fail("the import left " + item.path);
+        if (top != kArchive && top != kFolder && top != "before" && top != "after")
+            fail("the import left " + item.path);
     }
     if (!fuzz_support::nothingBesideWorkDir()) fail("written beside the working directory");
     return 0;

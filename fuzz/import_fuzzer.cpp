@@ -67,8 +67,9 @@ void checkFailure(const std::string& output, const Bytes& oldArchive, const data
     if (length != oldArchive.size()) fail("failed import changed the archive's length");
     if (destFileId < oldIndex.entries.size()) {
         const std::uint32_t recordPos = oldIndex.recordPositions[destFileId];
-        const Bytes before(oldArchive.begin() + std::min<std::size_t>(recordPos, oldArchive.size()),
-                           oldArchive.begin() + std::min<std::size_t>(std::uint64_t{recordPos} + 32, oldArchive.size()));
+        const Bytes before(
+            oldArchive.begin() + std::min<std::size_t>(recordPos, oldArchive.size()),
+            oldArchive.begin() + std::min<std::size_t>(std::uint64_t{recordPos} + 32, oldArchive.size()));
         if (readRange(kArchive, recordPos, 32) != before) fail("failed import changed the record");
     }
 }
@@ -95,8 +96,10 @@ void checkSuccess(const Bytes& oldArchive, const databin::DataBin& dataBin, std:
     if (!std::equal(record.begin(), record.end(), expected.begin(), expected.end())) fail("record not written");
     if (!overlaps(recordPos, 32, dataPos, entry.storedSize)) {
         const Bytes stored = readRange(kArchive, dataPos, entry.storedSize);
-        const Bytes content = entry.isCompressed() ? inflateWhole(stored, entry.size)
-                                                   : Bytes(stored.begin(), stored.begin() + std::min<std::size_t>(stored.size(), entry.size));
+        const Bytes content =
+            entry.isCompressed()
+                ? inflateWhole(stored, entry.size)
+                : Bytes(stored.begin(), stored.begin() + std::min<std::size_t>(stored.size(), entry.size));
         if (content != newFile) fail("the entry's new bytes do not hold the new file");
     }
     // The archive grows by the new bytes at most: no hole before them or before the record,

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "databin/format/entry_reader.h"
-#include "databin/read/list.h"
 #include "databin/format/printable.h"
+#include "databin/read/list.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -18,12 +18,14 @@ namespace {
 using fuzz_support::fail;
 
 void checkJson(const databin::Listing& listing) {
-    const nlohmann::json doc = nlohmann::json::parse(databin::listingJson(listing));  // throws, and so aborts, on bad JSON
+    const nlohmann::json doc =
+        nlohmann::json::parse(databin::listingJson(listing));  // throws, and so aborts, on bad JSON
     if (doc["summary"]["entries"] != listing.entries.size() || doc["entries"].size() != listing.entries.size()) {
         fail("JSON entry count");
     }
-    if (doc["summary"]["unusedBytes"] != listing.unusedBytes || doc["summary"]["contentBytes"] != listing.contentBytes ||
-        doc["archive"]["size"] != listing.archiveSize || doc["archive"]["fileCount"] != listing.header.fileCount) {
+    if (doc["summary"]["unusedBytes"] != listing.unusedBytes ||
+        doc["summary"]["contentBytes"] != listing.contentBytes || doc["archive"]["size"] != listing.archiveSize ||
+        doc["archive"]["fileCount"] != listing.header.fileCount) {
         fail("JSON summary differs");
     }
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
@@ -44,11 +46,13 @@ void checkListing(const databin::OpenArchive& archive, const databin::Listing& l
     databin::EntryReader reader(dataBin, archive.file);
     for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
         const databin::ListedEntry& listed = listing.entries[i];
-        if (listed.entryNumber != i || listed.size != dataBin.entries[i].size) fail("row " + std::to_string(i) + " wrong");
+        if (listed.entryNumber != i || listed.size != dataBin.entries[i].size)
+            fail("row " + std::to_string(i) + " wrong");
         contentBytes += listed.size;
         for (const databin::EntryProblem& problem : listed.problems) {
             if (problem.fault == databin::EntryFault::RecordPastEnd) continue;
-            if (reader.read(i).problem != problem) fail("entry " + std::to_string(i) + ": the list saw what a read does not");
+            if (reader.read(i).problem != problem)
+                fail("entry " + std::to_string(i) + ": the list saw what a read does not");
         }
     }
     if (contentBytes != listing.contentBytes) fail("content bytes do not add up");

@@ -31,10 +31,10 @@ using archive_builder::textBytes;
 ArchiveBuilder mixedArchive() {
     ArchiveBuilder builder;
     builder.add(compressedEntry(modelContent("body", 0x180)));  // a model ...
-    builder.add(compressedEntry(Bytes(400, 'L')));                // ... and its companion
+    builder.add(compressedEntry(Bytes(400, 'L')));              // ... and its companion
     builder.add(storedEntry(textBytes("stored as it is")));
     builder.add(compressedEntry(textBytes(std::string(200, 'z') + "tail")));
-    builder.add(storedEntry({}));                                 // an empty entry
+    builder.add(storedEntry({}));  // an empty entry
     return builder;
 }
 
@@ -42,18 +42,20 @@ std::vector<Seed> archiveSeeds() {
     std::vector<Seed> seeds;
     const Bytes mixed = mixedArchive().build();
     seeds.push_back({"mixed", mixed});
-    seeds.push_back({"mixed-bases-reversed", mixedArchive().tableBase(0x40).dataBase(0x10).recordsReversed().dataReversed().build()});
+    seeds.push_back({"mixed-bases-reversed",
+                     mixedArchive().tableBase(0x40).dataBase(0x10).recordsReversed().dataReversed().build()});
     seeds.push_back({"empty-file", {}});
     seeds.push_back({"header-only", ArchiveBuilder().build()});
     for (std::size_t length : {std::size_t{0x22}, std::size_t{0x32}, mixed.size() / 2, mixed.size() - 3}) {
-        seeds.push_back({"mixed-cut-at-" + std::to_string(length), Bytes(mixed.begin(), mixed.begin() + static_cast<long>(length))});
+        seeds.push_back({"mixed-cut-at-" + std::to_string(length),
+                         Bytes(mixed.begin(), mixed.begin() + static_cast<long>(length))});
     }
 
     ArchiveBuilder models;
     models.add(compressedEntry(modelContent("first", 0x100)));
     models.add(compressedEntry(modelContent("second/\\name16bytes", 0x100)));  // model after model, separators
     models.add(storedEntry(Bytes(0x60, 'c')));
-    models.add(storedEntry(modelContent(" blank", 0x60)));                      // not a model: blank name
+    models.add(storedEntry(modelContent(" blank", 0x60)));  // not a model: blank name
     seeds.push_back({"models", models.build()});
 
     ArchiveBuilder odd;
@@ -108,11 +110,11 @@ std::vector<Seed> compactSeeds(const std::vector<Seed>& archives) {
     archive_builder::Placement placement;
     const Bytes mixed = mixedArchive().build(&placement);
     seeds.push_back({"mixed-trailing-bytes", mixedArchive().trailing(Bytes(100, 0xEE)).build()});
-    seeds.push_back({"mixed-entry-1-imported",
-                     withEntryAppended(mixed, placement, 1, compressedEntry(Bytes(500, 'N')))});
+    seeds.push_back(
+        {"mixed-entry-1-imported", withEntryAppended(mixed, placement, 1, compressedEntry(Bytes(500, 'N')))});
     seeds.push_back({"mixed-entry-2-imported-twice",
-                     withEntryAppended(withEntryAppended(mixed, placement, 2, storedEntry(textBytes("first"))), placement,
-                                       2, storedEntry(textBytes("second")))});
+                     withEntryAppended(withEntryAppended(mixed, placement, 2, storedEntry(textBytes("first"))),
+                                       placement, 2, storedEntry(textBytes("second")))});
     seeds.push_back({"mixed-entries-1-and-3-share-a-stream", withSharedStream(mixed, placement, 1, 3)});
     archive_builder::Placement reversedPlacement;
     const Bytes reversed = mixedArchive().tableBase(0x40).dataBase(0x10).dataReversed().build(&reversedPlacement);
@@ -142,7 +144,8 @@ std::vector<Seed> importDirSeeds(const std::vector<Seed>& archives) {
         {"mixed-not-an-entry-and-no-such-entry", importDirInput({{1, kNotAnEntry, edit}, {9, kDat, edit}}, mixed)},
     };
     for (const Seed& archive : archives) {
-        seeds.push_back({archive.name + "-entry-1-edited", importDirInput({{1, kDat | kAsUnpacked, edit}}, archive.bytes)});
+        seeds.push_back(
+            {archive.name + "-entry-1-edited", importDirInput({{1, kDat | kAsUnpacked, edit}}, archive.bytes)});
     }
     return seeds;
 }
@@ -168,10 +171,11 @@ std::vector<Seed> importSeeds(const std::vector<Seed>& archives) {
 std::vector<Seed> cliSeeds() {
     const std::string z(1, '\0');
     std::vector<Seed> seeds;
-    for (const std::string& line : {"ngpcUnpack" + z + "a", "NgPcUnPaCk" + z + "a" + z + "extra", std::string("ngpcUnpack"),
-                                    "ngpcUnpack" + z + "missing", "ngpcUnpackX" + z + "a", "ngpcImport" + z + "n" + z + "a" + z + "1",
-                                    "ngpcImport" + z + "n" + z + "a" + z + "-1", "ngpcImport" + z + "n" + z + "a",
-                                    "NGPCIMPORT" + z + "a" + z + "a" + z + "12abc", std::string()}) {
+    for (const std::string& line :
+         {"ngpcUnpack" + z + "a", "NgPcUnPaCk" + z + "a" + z + "extra", std::string("ngpcUnpack"),
+          "ngpcUnpack" + z + "missing", "ngpcUnpackX" + z + "a", "ngpcImport" + z + "n" + z + "a" + z + "1",
+          "ngpcImport" + z + "n" + z + "a" + z + "-1", "ngpcImport" + z + "n" + z + "a",
+          "NGPCIMPORT" + z + "a" + z + "a" + z + "12abc", std::string()}) {
         seeds.push_back({"words-" + std::to_string(seeds.size()), textBytes(line)});
     }
     return seeds;
@@ -195,9 +199,8 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     const std::vector<Seed> archives = archiveSeeds();
     if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "list", archives) ||
-        !writeAll(dir / "import", importSeeds(archives)) ||
-        !writeAll(dir / "cli", cliSeeds()) || !writeAll(dir / "compact", compactSeeds(archives)) ||
-        !writeAll(dir / "import_dir", importDirSeeds(archives))) {
+        !writeAll(dir / "import", importSeeds(archives)) || !writeAll(dir / "cli", cliSeeds()) ||
+        !writeAll(dir / "compact", compactSeeds(archives)) || !writeAll(dir / "import_dir", importDirSeeds(archives))) {
         std::fprintf(stderr, "can't write the seeds under %s\n", argv[1]);
         return 1;
     }

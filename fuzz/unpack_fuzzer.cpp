@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
-#include "databin/read/extract.h"
 #include "databin/format/index.h"
 #include "databin/format/inflater.h"
+#include "databin/read/extract.h"
 #include "databin/read/unpack.h"
 #include "databin/read/verify.h"
 #include "fuzz_support.h"
@@ -90,7 +90,8 @@ void checkVerifyAgainstUnpack(const std::string& unpackOutput, const std::string
                      [](const std::string& a, const std::string& b) { return entryOfLine(a) < entryOfLine(b); });
     std::vector<std::string> got = linesOf(verifyOutput);
     if (!got.empty() && got.back().rfind("Checked ", 0) == 0) got.pop_back();
-    if (got != expected) fail("the verify's error lines differ from the unpack's:\n" + unpackOutput + "--\n" + verifyOutput);
+    if (got != expected)
+        fail("the verify's error lines differ from the unpack's:\n" + unpackOutput + "--\n" + verifyOutput);
 }
 
 // The extract of entry 1 and of the companions writes what the unpack wrote under those names.

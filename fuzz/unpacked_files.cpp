@@ -1,8 +1,8 @@
 // Unpacking into a folder of its own and finding its files, for the writing commands' targets.
 #include "unpacked_files.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>

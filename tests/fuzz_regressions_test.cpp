@@ -15,12 +15,12 @@
 #include "../fuzz/fuzz_inputs.h"
 #include "archive_builder/archive_builder.h"
 #include "cli/command_table.h"
+#include "databin/read/list.h"
+#include "databin/read/unpack.h"
+#include "databin/store/journal.h"
 #include "databin/write/compact.h"
 #include "databin/write/import.h"
 #include "databin/write/import_dir.h"
-#include "databin/store/journal.h"
-#include "databin/read/list.h"
-#include "databin/read/unpack.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -138,7 +138,8 @@ TEST(FuzzRegressions, ImportGrowsTheArchiveByItsNewBytesAtMostAndFailsWithoutCha
         EXPECT_EQ(imported, output.find("Success!!") != std::string::npos) << output;
         if (imported) {
             // No hole opens before the new bytes or the record: the archive grows by the new bytes at most.
-            EXPECT_LE(fs::file_size("archive.bin"), input->archive.size() + dataBin.entries.at(input->destFileId).storedSize);
+            EXPECT_LE(fs::file_size("archive.bin"),
+                      input->archive.size() + dataBin.entries.at(input->destFileId).storedSize);
             continue;
         }
         if (output.find("Info: dat size") == std::string::npos) {
@@ -166,7 +167,8 @@ TEST(FuzzRegressions, CompactKeepsEveryFileAndTheIndexFrontOrLeavesTheArchiveAsI
         }
         EXPECT_LT(compacted.size(), input.bytes.size());
         const std::size_t headerSize = std::min(input.bytes.size(), databin::kHeaderSize);
-        EXPECT_TRUE(std::equal(input.bytes.begin(), input.bytes.begin() + static_cast<long>(headerSize), compacted.begin()));
+        EXPECT_TRUE(
+            std::equal(input.bytes.begin(), input.bytes.begin() + static_cast<long>(headerSize), compacted.begin()));
         archive_builder::writeFile("original.bin", input.bytes);
         EXPECT_EQ(unpackTo("archive.bin", "after"), unpackTo("original.bin", "before"));
         EXPECT_EQ(filesIn("after"), filesIn("before"));
@@ -191,7 +193,8 @@ TEST(FuzzRegressions, ImportDirGrowsTheArchiveByItsStoredBytesAtMostOrLeavesItAs
             continue;
         }
         std::uint64_t storedBytes = 0;
-        for (std::size_t pos = output.find(" stored)."); pos != std::string::npos; pos = output.find(" stored).", pos + 1)) {
+        for (std::size_t pos = output.find(" stored)."); pos != std::string::npos;
+             pos = output.find(" stored).", pos + 1)) {
             storedBytes += std::stoull(output.substr(output.rfind('(', pos) + 1));
         }
         EXPECT_LE(fs::file_size("archive.bin"), input->archive.size() + storedBytes) << output;

@@ -5,8 +5,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto milliseconds = static_cast<std::uintptr_t>(std::strtoul(argv[3], nullptr, 10)) * 1000;
-    const HANDLE timer = ::CreateThread(nullptr, 0, exitWhenTimeIsUp, reinterpret_cast<void*>(milliseconds), 0, nullptr);
+    const HANDLE timer =
+        ::CreateThread(nullptr, 0, exitWhenTimeIsUp, reinterpret_cast<void*>(milliseconds), 0, nullptr);
     if (timer != nullptr) ::CloseHandle(timer);
 
     std::printf("held\n");
@@ -45,8 +46,7 @@ int main(int argc, char** argv) {
     char chunk[256];
     DWORD got = 0;
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    while (::ReadFile(input, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    }
+    while (::ReadFile(input, chunk, sizeof chunk, &got, nullptr) && got > 0) {}
     ::CloseHandle(file);
     return 0;
 }

@@ -12,8 +12,7 @@ namespace {
 // The first two rows are the archive's original commands: silent with too few words, always 0.
 // The rest check their own words and print their usage when those are wrong.
 constexpr std::array kCommandTable{
-    CommandRow{"ngpcUnpack", 2, unpackCommand, "ARCHIVE",
-               "unpack every entry into _outData/"},
+    CommandRow{"ngpcUnpack", 2, unpackCommand, "ARCHIVE", "unpack every entry into _outData/"},
     CommandRow{"ngpcImport", 4, importCommand, "NEWFILE ARCHIVE ENTRY",
                "make NEWFILE the content of entry number ENTRY, in place"},
     CommandRow{"ngpcList", 1, listCommand, "ARCHIVE [--json]",

@@ -10,11 +10,11 @@
 namespace cli {
 
 struct CommandRow {
-    std::string_view word;      // matched without regard to ASCII case
-    std::size_t minWordCount;   // words needed, the command word included; with fewer, nothing is done
+    std::string_view word;                    // matched without regard to ASCII case
+    std::size_t minWordCount;                 // words needed, the command word included; with fewer, nothing is done
     int (*handler)(const CommandArgs& args);  // returns the exit status
-    std::string_view usage;     // the words after the command word, as help shows them
-    std::string_view summary;   // one line for help; rows without one are left out of it
+    std::string_view usage;                   // the words after the command word, as help shows them
+    std::string_view summary;                 // one line for help; rows without one are left out of it
 };
 
 // The rows, in the order they are tried.

@@ -13,9 +13,12 @@ int compactCommand(const CommandArgs& args) {
     parser.add_option("ARCHIVE", archivePath, "the databin archive")->required();
     if (const std::optional<int> status = parseCommandWords(parser, args, "ARCHIVE")) return *status;
     switch (databin::compactArchive(archivePath)) {
-    case databin::CompactStatus::Compacted: return kExitOk;
-    case databin::CompactStatus::WriteFailed: return kExitDamaged;
-    case databin::CompactStatus::Refused: return kExitUsage;
+        case databin::CompactStatus::Compacted:
+            return kExitOk;
+        case databin::CompactStatus::WriteFailed:
+            return kExitDamaged;
+        case databin::CompactStatus::Refused:
+            return kExitUsage;
     }
     return kExitUsage;
 }

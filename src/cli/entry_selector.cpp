@@ -29,7 +29,8 @@ std::optional<SelectorWord> parseSelector(std::string_view word) {
     }
     const std::size_t dash = word.find('-');
     const std::optional<std::uint32_t> first = parseNumber(word.substr(0, dash));
-    const std::optional<std::uint32_t> last = dash == std::string_view::npos ? first : parseNumber(word.substr(dash + 1));
+    const std::optional<std::uint32_t> last =
+        dash == std::string_view::npos ? first : parseNumber(word.substr(dash + 1));
     if (!first || !last || *first > *last) return std::nullopt;
     return SelectorWord{false, *first, *last, {}};
 }

@@ -26,11 +26,12 @@ int helpCommand(const CommandArgs&) {
     }
     for (const CommandRow& row : commandTable()) {
         if (row.summary.empty()) continue;
-        std::printf("  %-*s  %.*s\n", static_cast<int>(width), synopsis(row).c_str(), static_cast<int>(row.summary.size()),
-                    row.summary.data());
+        std::printf("  %-*s  %.*s\n", static_cast<int>(width), synopsis(row).c_str(),
+                    static_cast<int>(row.summary.size()), row.summary.data());
     }
-    std::printf("\nhelp, --help, -h: this help; --version: the version\n"
-                "DATABIN_THREADS=N: threads that decode and compress (default: one per hardware thread)\n");
+    std::printf(
+        "\nhelp, --help, -h: this help; --version: the version\n"
+        "DATABIN_THREADS=N: threads that decode and compress (default: one per hardware thread)\n");
     return kExitOk;
 }
 

@@ -22,12 +22,12 @@ int importDirCommand(const CommandArgs& args) {
     parser.add_option("ARCHIVE", archive)->required();
     if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
     switch (databin::importDir(dir, archive, threadCount())) {
-    case databin::ImportDirResult::Done:
-        return kExitOk;
-    case databin::ImportDirResult::FileFailed:
-        return kExitDamaged;
-    case databin::ImportDirResult::Refused:
-        break;
+        case databin::ImportDirResult::Done:
+            return kExitOk;
+        case databin::ImportDirResult::FileFailed:
+            return kExitDamaged;
+        case databin::ImportDirResult::Refused:
+            break;
     }
     return kExitUsage;
 }

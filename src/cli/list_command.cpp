@@ -13,7 +13,8 @@ int listCommand(const CommandArgs& args) {
     parser.add_option("ARCHIVE", archivePath, "the archive")->required();
     parser.add_flag("--json", json, "print one JSON document instead of a table");
     if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
-    return exitStatusFor(databin::listArchive(archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text));
+    return exitStatusFor(
+        databin::listArchive(archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text));
 }
 
 }  // namespace cli

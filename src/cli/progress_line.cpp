@@ -27,7 +27,8 @@ std::string ProgressLine::text(const databin::WalkProgress& progress, double sec
                                        static_cast<double>(progress.entryCount > 0 ? progress.entryCount : 1);
     const auto left = static_cast<std::uint64_t>(doneShare > 0 ? seconds * (1 - doneShare) / doneShare + 0.5 : 0);
     char line[160];
-    std::snprintf(line, sizeof line, "%" PRIu64 "/%" PRIu64 " entries, %.1f MB, %.1f MB/s, %" PRIu64 ":%02" PRIu64 " left",
+    std::snprintf(line, sizeof line,
+                  "%" PRIu64 "/%" PRIu64 " entries, %.1f MB, %.1f MB/s, %" PRIu64 ":%02" PRIu64 " left",
                   progress.entriesDone, progress.entryCount, megabytes, rate, left / 60, left % 60);
     return line;
 }

@@ -6,9 +6,12 @@ namespace cli {
 
 int exitStatusFor(databin::ReadOutcome outcome) {
     switch (outcome) {
-    case databin::ReadOutcome::Sound: return kExitOk;
-    case databin::ReadOutcome::Damaged: return kExitDamaged;
-    case databin::ReadOutcome::Unreadable: return kExitUsage;
+        case databin::ReadOutcome::Sound:
+            return kExitOk;
+        case databin::ReadOutcome::Damaged:
+            return kExitDamaged;
+        case databin::ReadOutcome::Unreadable:
+            return kExitUsage;
     }
     return kExitUsage;
 }

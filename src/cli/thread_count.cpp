@@ -1,10 +1,10 @@
 // The thread count, from the environment or the hardware.
 #include "cli/thread_count.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <thread>
 
 namespace cli {

@@ -1,13 +1,13 @@
 // POSIX implementation of the file layer.
 #include "platform/file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include <algorithm>
 #include <limits>
@@ -23,9 +23,7 @@ constexpr std::size_t kMaxIoChunk = std::size_t{1} << 30;
 
 int fdOf(std::intptr_t handle) { return static_cast<int>(handle); }
 
-bool fitsOffT(std::uint64_t value) {
-    return value <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
-}
+bool fitsOffT(std::uint64_t value) { return value <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()); }
 
 int openRetrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
@@ -134,8 +132,8 @@ std::size_t File::readAt(std::uint64_t pos, std::uint8_t* dst, std::size_t lengt
     while (done < length) {
         const std::uint64_t at = pos + done;
         if (at < pos || !fitsOffT(at)) break;
-        const ssize_t got = ::pread(fdOf(handle_), dst + done, std::min(length - done, kMaxIoChunk),
-                                    static_cast<off_t>(at));
+        const ssize_t got =
+            ::pread(fdOf(handle_), dst + done, std::min(length - done, kMaxIoChunk), static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
@@ -160,8 +158,8 @@ bool File::writeAt(std::uint64_t pos, const std::uint8_t* src, std::size_t lengt
     const std::size_t writable = write_faults::writableLength(length);
     std::size_t done = 0;
     while (done < writable) {
-        const ssize_t put = ::pwrite(fdOf(handle_), src + done, std::min(writable - done, kMaxIoChunk),
-                                     static_cast<off_t>(pos + done));
+        const ssize_t put =
+            ::pwrite(fdOf(handle_), src + done, std::min(writable - done, kMaxIoChunk), static_cast<off_t>(pos + done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);

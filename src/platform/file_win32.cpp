@@ -84,8 +84,9 @@ std::optional<std::vector<std::string>> listFiles(const std::string& dir) {
     const std::string pattern = dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "*" : "\\*");
     const HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
-                                                        : std::nullopt;
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND
+                   ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
+                   : std::nullopt;
     }
     std::vector<std::string> names;
     do {
@@ -229,7 +230,8 @@ bool File::close() {
 
 // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
 bool replaceFile(const std::string& from, const std::string& to) {
-    return write_faults::renameAllowed() && ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return write_faults::renameAllowed() &&
+           ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool replaceNeedsTargetClosed() { return true; }

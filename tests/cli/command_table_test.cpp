@@ -20,12 +20,16 @@ TEST(CommandTable, StartsWithTheArchiveCommandsAndTheirMinimumCounts) {
 }
 
 TEST(CommandTable, CommandWordsMatchIgnoringAsciiCaseOnly) {
-    struct Case { const char* a; const char* b; bool same; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
     const Case cases[] = {
-        {"ngpcUnpack", "ngpcUnpack", true},  {"NGPCUNPACK", "ngpcUnpack", true},
-        {"NgPcUnPaCk", "ngpcUnpack", true},  {"ngpcUnpackX", "ngpcUnpack", false},
-        {"ngpcUnpac", "ngpcUnpack", false},  {"", "ngpcUnpack", false},
-        {"\xC3\xA9", "\xC3\x89", false},     {"a@[", "A`{", false},  // bytes next to the letters do not fold
+        {"ngpcUnpack", "ngpcUnpack", true}, {"NGPCUNPACK", "ngpcUnpack", true},
+        {"NgPcUnPaCk", "ngpcUnpack", true}, {"ngpcUnpackX", "ngpcUnpack", false},
+        {"ngpcUnpac", "ngpcUnpack", false}, {"", "ngpcUnpack", false},
+        {"\xC3\xA9", "\xC3\x89", false},    {"a@[", "A`{", false},  // bytes next to the letters do not fold
     };
     for (const Case& c : cases) EXPECT_EQ(sameCommandWord(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }

@@ -26,8 +26,8 @@ Parsed parse(const CommandArgs& args) {
 }
 
 TEST(CommandWords, FlagsMayComeBeforeOrAfterThePositionalWords) {
-    for (const CommandArgs& args : {CommandArgs{"ngpcList", "a b.databin", "--json"},
-                                    CommandArgs{"NGPCLIST", "--json", "a b.databin"}}) {
+    for (const CommandArgs& args :
+         {CommandArgs{"ngpcList", "a b.databin", "--json"}, CommandArgs{"NGPCLIST", "--json", "a b.databin"}}) {
         const Parsed parsed = parse(args);
         EXPECT_FALSE(parsed.status);
         EXPECT_EQ(parsed.archive, "a b.databin");
@@ -37,11 +37,12 @@ TEST(CommandWords, FlagsMayComeBeforeOrAfterThePositionalWords) {
 }
 
 TEST(CommandWords, WrongWordsEndWithTheUsageLineAndStatus2) {
-    for (const CommandArgs& args : {CommandArgs{"ngpcList"}, CommandArgs{"ngpcList", "a", "b"},
-                                    CommandArgs{"ngpcList", "a", "--jsn"}}) {
+    for (const CommandArgs& args :
+         {CommandArgs{"ngpcList"}, CommandArgs{"ngpcList", "a", "b"}, CommandArgs{"ngpcList", "a", "--jsn"}}) {
         const Parsed parsed = parse(args);
         EXPECT_EQ(parsed.status, kExitUsage);
-        EXPECT_NE(parsed.errors.find("\nusage: databin ngpcList ARCHIVE [--json]\n"), std::string::npos) << parsed.errors;
+        EXPECT_NE(parsed.errors.find("\nusage: databin ngpcList ARCHIVE [--json]\n"), std::string::npos)
+            << parsed.errors;
     }
 }
 

@@ -6,7 +6,13 @@ namespace cli {
 namespace {
 
 TEST(EntrySelector, WordsAreNumbersRangesOrPatterns) {
-    struct Case { const char* word; bool valid; bool isPattern; std::uint32_t first; std::uint32_t last; };
+    struct Case {
+        const char* word;
+        bool valid;
+        bool isPattern;
+        std::uint32_t first;
+        std::uint32_t last;
+    };
     const Case cases[] = {
         {"18", true, false, 18, 18},
         {"0", true, false, 0, 0},

@@ -6,7 +6,10 @@ namespace cli {
 namespace {
 
 TEST(ParseDestFileId, ReadsDecimalWordsAsStrtoulDoesKeptTo32Bits) {
-    struct Case { const char* word; std::optional<std::uint32_t> value; };
+    struct Case {
+        const char* word;
+        std::optional<std::uint32_t> value;
+    };
     const Case cases[] = {
         {"0", 0u},
         {"12", 12u},
@@ -16,7 +19,7 @@ TEST(ParseDestFileId, ReadsDecimalWordsAsStrtoulDoesKeptTo32Bits) {
         {"-0", 0u},
         {"-1", 4294967295u},
         {"-4294967295", 1u},
-        {"-4294967296", 4294967295u},                   // magnitude too big: saturates, sign or not
+        {"-4294967296", 4294967295u},  // magnitude too big: saturates, sign or not
         {"4294967295", 4294967295u},
         {"4294967296", 4294967295u},
         {"99999999999999999999999999", 4294967295u},

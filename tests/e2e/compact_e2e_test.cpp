@@ -24,8 +24,8 @@ using test_support::readU32At;
 using test_support::readU64At;
 using test_support::runTool;
 using test_support::ScratchDir;
-using test_support::ToolRun;
 using test_support::toolLines;
+using test_support::ToolRun;
 using Tree = std::map<std::string, Bytes>;
 
 constexpr const char* kArchive = "archive.bin";
@@ -91,7 +91,8 @@ void expectIndexKept(const Bytes& before, const Bytes& after, const LaidOutArchi
     const std::uint64_t tableEnd = 48 + 4 * layout.recordPos.size();
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + tableEnd, after.begin())) << "header or table changed";
     for (const std::uint64_t recordPos : layout.recordPos) {
-        EXPECT_TRUE(std::equal(before.begin() + recordPos + 8, before.begin() + recordPos + 32, after.begin() + recordPos + 8))
+        EXPECT_TRUE(
+            std::equal(before.begin() + recordPos + 8, before.begin() + recordPos + 32, after.begin() + recordPos + 8))
             << "record at " << recordPos;
     }
 }
@@ -99,7 +100,8 @@ void expectIndexKept(const Bytes& before, const Bytes& after, const LaidOutArchi
 TEST(CompactE2E, AfterManyImportsTheArchiveShrinksToItsLiveBytesAndUnpacksTheSame) {
     ScratchDir dir;
     const std::vector<Entry> entries = sampleEntries(12);
-    const LaidOutArchive layout = test_support::layOut(entries, spacedPositions(entries, indexEndFor(entries.size()), 1, 0, 0));  // no gaps
+    const LaidOutArchive layout =
+        test_support::layOut(entries, spacedPositions(entries, indexEndFor(entries.size()), 1, 0, 0));  // no gaps
     writeFile(kArchive, layout.bytes);
     // Three rounds of edits of every entry but the last: each appends and leaves the old bytes behind.
     for (std::uint64_t round = 0; round < 3; ++round) {
@@ -157,12 +159,17 @@ TEST(CompactE2E, EntriesThatShareStoredBytesStillShareThem) {
 // Data positions keep the largest power of two (up to 2048) that divided all of them, and the
 // file's end keeps it too where it had it.
 TEST(CompactE2E, DataPositionsKeepTheirCommonAlignment) {
-    struct Case { std::uint64_t alignment; std::uint64_t skew; std::uint64_t gap; };
+    struct Case {
+        std::uint64_t alignment;
+        std::uint64_t skew;
+        std::uint64_t gap;
+    };
     const Case cases[] = {{2048, 0, 5000}, {4096, 0, 3000}, {16, 0, 100}, {2, 1, 7}};
     const std::vector<Entry> entries = sampleEntries(6);
     for (const Case& c : cases) {
         ScratchDir dir;
-        LaidOutArchive layout = test_support::layOut(entries, spacedPositions(entries, indexEndFor(entries.size()) + 400, c.alignment, c.skew, c.gap));
+        LaidOutArchive layout = test_support::layOut(
+            entries, spacedPositions(entries, indexEndFor(entries.size()) + 400, c.alignment, c.skew, c.gap));
         layout.bytes.resize((layout.bytes.size() + c.alignment - 1) / c.alignment * c.alignment + c.skew, 0xDD);
         writeFile(kArchive, layout.bytes);
         const Tree unpacked = unpackArchive();
@@ -188,7 +195,8 @@ TEST(CompactE2E, DataPositionsKeepTheirCommonAlignment) {
 TEST(CompactE2E, AnArchiveWithNothingToReclaimIsLeftByteForByteAsItWas) {
     ScratchDir dir;
     const std::vector<Entry> entries = sampleEntries(5);
-    const LaidOutArchive layout = test_support::layOut(entries, spacedPositions(entries, indexEndFor(entries.size()), 1, 0, 0));
+    const LaidOutArchive layout =
+        test_support::layOut(entries, spacedPositions(entries, indexEndFor(entries.size()), 1, 0, 0));
     writeFile(kArchive, layout.bytes);
     writeFile(kTempFile, Bytes(10, 'x'));  // left by a compaction cut short: not in the way
     const ToolRun run = compact();
@@ -206,25 +214,39 @@ std::string hex8(std::uint64_t value) {
 // Anything the unpack reports with an error line makes the compaction refuse, changing nothing.
 TEST(CompactE2E, ADamagedArchiveIsRefusedAndLeftUntouched) {
     const std::vector<Entry> entries = sampleEntries(4);  // 0 and 2 compressed, 1 stored
-    const LaidOutArchive good = test_support::layOut(entries, spacedPositions(entries, indexEndFor(entries.size()), 1, 0, 64));
+    const LaidOutArchive good =
+        test_support::layOut(entries, spacedPositions(entries, indexEndFor(entries.size()), 1, 0, 64));
     const std::uint64_t end = good.bytes.size();
     const auto recordPos = [&](std::size_t i) { return good.recordPos[i]; };
     const std::uint64_t pos2 = dataPosOf(good.bytes, recordPos(2));
     const std::string refused = "ERROR!! Damaged databin file archive.bin, not compacted: ";
-    struct Case { const char* name; std::function<void(Bytes&)> damage; std::string output; };
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        std::string output;
+    };
     const std::vector<Case> cases = {
         {"offset table past the end", [](Bytes& a) { archive_builder::putU32le(a, 0x20, 0x10000000); },
          "ERROR!! Damaged databin file: its offset table of 268435456 entries runs past the end of the file.\n"},
-        {"record past the end", [&](Bytes& a) { archive_builder::putU32le(a, 48 + 4, static_cast<std::uint32_t>(end - 8 - kTableBase)); },
+        {"record past the end",
+         [&](Bytes& a) { archive_builder::putU32le(a, 48 + 4, static_cast<std::uint32_t>(end - 8 - kTableBase)); },
          "ERROR!! Entry 1: its record at 0x" + hex8(end - 8) + " runs past the end of the file.\n" + refused +
              "entry 1: its record at 0x" + hex8(end - 8) + " runs past the end of the file.\n"},
-        {"stored bytes past the end", [&](Bytes& a) { archive_builder::putU64le(a, recordPos(1), end - 10 - kDataBase - kTableBase); },
+        {"stored bytes past the end",
+         [&](Bytes& a) { archive_builder::putU64le(a, recordPos(1), end - 10 - kDataBase - kTableBase); },
          refused + "entry 1: its stored bytes run past the end of the file (10 of " +
              std::to_string(entries[1].stored.size()) + " bytes).\n"},
-        {"zlib stream damaged", [&](Bytes& a) { a[pos2 + 20] ^= 0xFF; a[pos2 + 21] ^= 0xFF; }, ""},
-        {"zlib stream longer than size", [&](Bytes& a) { archive_builder::putU32le(a, recordPos(2) + 8, entries[2].size - 1); },
+        {"zlib stream damaged",
+         [&](Bytes& a) {
+             a[pos2 + 20] ^= 0xFF;
+             a[pos2 + 21] ^= 0xFF;
+         },
+         ""},
+        {"zlib stream longer than size",
+         [&](Bytes& a) { archive_builder::putU32le(a, recordPos(2) + 8, entries[2].size - 1); },
          refused + "entry 2: its zlib stream holds more than " + std::to_string(entries[2].size - 1) + " bytes.\n"},
-        {"zlib stream shorter than size", [&](Bytes& a) { archive_builder::putU32le(a, recordPos(0) + 8, entries[0].size + 5); },
+        {"zlib stream shorter than size",
+         [&](Bytes& a) { archive_builder::putU32le(a, recordPos(0) + 8, entries[0].size + 5); },
          refused + "entry 0: its zlib stream holds " + std::to_string(entries[0].size) + " bytes, not " +
              std::to_string(entries[0].size + 5) + ".\n"},
     };
@@ -248,7 +270,11 @@ TEST(CompactE2E, ADamagedArchiveIsRefusedAndLeftUntouched) {
 
 TEST(CompactE2E, WrongWordsAndMissingArchivesAreUsageErrors) {
     ScratchDir dir;
-    struct Case { std::vector<std::string> args; std::string output; bool usageLine; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        bool usageLine;
+    };
     const Case cases[] = {
         {{"ngpcCompact"}, "", true},
         {{"ngpcCompact", "a.bin", "b.bin"}, "", true},

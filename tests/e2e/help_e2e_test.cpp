@@ -13,8 +13,9 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     ScratchDir dir;
     const test_support::ToolRun help = runTool({"help"});
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* line : {"  ngpcUnpack ARCHIVE ", "  ngpcImport NEWFILE ARCHIVE ENTRY ", "  ngpcList ARCHIVE [--json] ",
-                             "  ngpcVerify ARCHIVE ", "  ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] "}) {
+    for (const char* line :
+         {"  ngpcUnpack ARCHIVE ", "  ngpcImport NEWFILE ARCHIVE ENTRY ", "  ngpcList ARCHIVE [--json] ",
+          "  ngpcVerify ARCHIVE ", "  ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }
     for (const char* word : {"--help", "-h", "HELP"}) {

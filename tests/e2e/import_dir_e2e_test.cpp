@@ -58,7 +58,9 @@ TEST(ImportDirE2E, ReplacesTheChangedFilesSkipsTheOthersAndUnpacksToTheFolder) {
     const std::string editedStored = std::to_string(archive_builder::zlibCompress(edited).size());
     EXPECT_EQ(run.output, toolLines("Skipped 0099.dat: the archive has no entry 99.\n"
                                     "Skipped notes.txt: not an entry's name.\n"
-                                    "Replaced entry 1 with 0001.dat: 4000 bytes (" + editedStored + " stored).\n"
+                                    "Replaced entry 1 with 0001.dat: 4000 bytes (" +
+                                    editedStored +
+                                    " stored).\n"
                                     "Replaced entry 3 with 00003_crate.TMCL: 300 bytes (300 stored).\n"
                                     "Replaced 2, unchanged 2, skipped 2.\n"));
     Tree expected = edits;
@@ -86,13 +88,24 @@ TEST(ImportDirE2E, RefusalsChangeNothing) {
         std::string errorsHave;
     };
     const Case cases[] = {
-        {"two files name one entry", {"ngpcImportDir", "_outData", kArchive}, 2,
-         "ERROR!! 0001.dat and 01.dat both name entry 1.\n", ""},
-        {"no archive", {"ngpcImportDir", "_outData", "missing.bin"}, 2, "ERROR!! Can't read the databin file missing.bin\n", ""},
+        {"two files name one entry",
+         {"ngpcImportDir", "_outData", kArchive},
+         2,
+         "ERROR!! 0001.dat and 01.dat both name entry 1.\n",
+         ""},
+        {"no archive",
+         {"ngpcImportDir", "_outData", "missing.bin"},
+         2,
+         "ERROR!! Can't read the databin file missing.bin\n",
+         ""},
         {"no folder", {"ngpcImportDir", "missing", kArchive}, 1, "ERROR!! Can't read the folder missing\n", ""},
         {"no words", {"ngpcImportDir"}, 2, "", "usage: databin ngpcImportDir DIR ARCHIVE"},
         {"one word", {"ngpcImportDir", "_outData"}, 2, "", "usage: databin ngpcImportDir DIR ARCHIVE"},
-        {"three words", {"ngpcImportDir", "_outData", kArchive, "x"}, 2, "", "usage: databin ngpcImportDir DIR ARCHIVE"},
+        {"three words",
+         {"ngpcImportDir", "_outData", kArchive, "x"},
+         2,
+         "",
+         "usage: databin ngpcImportDir DIR ARCHIVE"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -119,7 +132,9 @@ TEST(ImportDirE2E, TheNextCommandRollsBackAKilledUpdate) {
     const Next nexts[] = {
         {{"ngpcUnpack", kArchive}, rolledBack, true},
         {{"ngpcImportDir", "_outData", kArchive}, rolledBack + "Replaced 0, unchanged 4, skipped 0.\n", true},
-        {{"ngpcImport", "_outData/0000.dat", kArchive, "0"}, rolledBack + "Info: dat size = 3000\n\nSuccess!!\n\n", false},
+        {{"ngpcImport", "_outData/0000.dat", kArchive, "0"},
+         rolledBack + "Info: dat size = 3000\n\nSuccess!!\n\n",
+         false},
     };
     for (const Next& next : nexts) {
         ScratchDir dir;

@@ -14,6 +14,7 @@ namespace {
 
 using archive_builder::Bytes;
 using archive_builder::readFile;
+using archive_builder::textBytes;
 using archive_builder::writeFile;
 using archive_builder::zlibCompress;
 using test_support::compressibleContent;
@@ -22,7 +23,6 @@ using test_support::ImportArchive;
 using test_support::importArchive;
 using test_support::runTool;
 using test_support::ScratchDir;
-using archive_builder::textBytes;
 using test_support::toolLines;
 using Tree = std::map<std::string, Bytes>;
 
@@ -67,7 +67,11 @@ Tree originalTree(const ImportArchive& archive) {
 
 TEST(ImportE2E, AppendsTheStreamOfAnEntryThatIsNotLastAndUnpacksToTheNewFile) {
     const ImportArchive before = importArchive();
-    struct Case { std::uint32_t entry; Bytes content; const char* name; };
+    struct Case {
+        std::uint32_t entry;
+        Bytes content;
+        const char* name;
+    };
     const Case cases[] = {
         {0, compressibleContent(10, 5000), "0000.dat"},
         {1, textBytes(std::string(300, 'q')), "0001.dat"},
@@ -100,7 +104,8 @@ TEST(ImportE2E, OverwritesTheLastEntrySoThatTheFileEndsRightAfterTheNewStream) {
         const Bytes stream = zlibCompress(content);
         EXPECT_NE(stream.size(), oldStreamSize);  // one shrinks the file, the other grows it
         EXPECT_EQ(imported.archive.size(), lastPos + stream.size());
-        EXPECT_EQ(imported.archive, expectedAfterImport(before, ImportArchive::kLastEntry, lastPos, stream, content.size()));
+        EXPECT_EQ(imported.archive,
+                  expectedAfterImport(before, ImportArchive::kLastEntry, lastPos, stream, content.size()));
         Tree expected = originalTree(before);
         expected["00003_crate.TMCL"] = content;
         EXPECT_EQ(unpackArchive(), expected);
@@ -111,22 +116,31 @@ TEST(ImportE2E, OldBytesReachingPastTheEndAreOverwrittenUnlessTheyLieWhollyPastI
     const ImportArchive before = importArchive();
     const Bytes content = compressibleContent(12, 1000);
     const Bytes stream = zlibCompress(content);
-    struct Case { const char* name; std::uint32_t entry; std::uint64_t dataPos; std::uint32_t storedSize; std::uint64_t writePos; };
+    struct Case {
+        const char* name;
+        std::uint32_t entry;
+        std::uint64_t dataPos;
+        std::uint32_t storedSize;
+        std::uint64_t writePos;
+    };
     const std::uint64_t end = before.bytes.size();
     const std::uint64_t lastPos = before.placement.dataPos[ImportArchive::kLastEntry];
     const Case cases[] = {
-        {"last entry claiming more bytes than the file holds", 3, lastPos, static_cast<std::uint32_t>(end - lastPos + 50), lastPos},
+        {"last entry claiming more bytes than the file holds", 3, lastPos,
+         static_cast<std::uint32_t>(end - lastPos + 50), lastPos},
         {"entry lying wholly past the end: appended, leaving no hole", 1, end + 16, 10, end},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
         ImportArchive damaged = before;
         const std::size_t recordPos = before.placement.recordPos[c.entry];
-        archive_builder::putU64le(damaged.bytes, recordPos, c.dataPos - ImportArchive::kDataBase - ImportArchive::kTableBase);
+        archive_builder::putU64le(damaged.bytes, recordPos,
+                                  c.dataPos - ImportArchive::kDataBase - ImportArchive::kTableBase);
         archive_builder::putU32le(damaged.bytes, recordPos + 12, c.storedSize);
         const Imported imported = importInto(damaged.bytes, content, std::to_string(c.entry));
         EXPECT_EQ(imported.output, successOutput(content.size())) << c.name;
-        EXPECT_EQ(imported.archive, expectedAfterImport(damaged, c.entry, c.writePos, stream, content.size())) << c.name;
+        EXPECT_EQ(imported.archive, expectedAfterImport(damaged, c.entry, c.writePos, stream, content.size()))
+            << c.name;
     }
 }
 
@@ -157,15 +171,19 @@ TEST(ImportE2E, EntryNumbersAreReadAsStrtoulReadsThemAndCommandWordsIgnoreCase) 
     const ImportArchive before = importArchive();
     const Bytes content = compressibleContent(14, 700);
     const Bytes expected = expectedAfterImport(before, 1, before.bytes.size(), zlibCompress(content), content.size());
-    struct Case { const char* command; const char* destFileId; };
+    struct Case {
+        const char* command;
+        const char* destFileId;
+    };
     const Case cases[] = {
-        {"ngpcImport", "1"},  {"ngpcImport", " 1"},  {"ngpcImport", "+1"},
+        {"ngpcImport", "1"},  {"ngpcImport", " 1"},          {"ngpcImport", "+1"},
         {"ngpcImport", "01"}, {"ngpcImport", "-4294967295"},  // -4294967295 is 1 modulo 2^32
         {"NGPCIMPORT", "1"},  {"nGpCiMpOrT", "1"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
-        const Imported imported = import(before.bytes, content, {c.command, kNewFile, kArchive, c.destFileId, "ignored"});
+        const Imported imported =
+            import(before.bytes, content, {c.command, kNewFile, kArchive, c.destFileId, "ignored"});
         EXPECT_EQ(imported.output, successOutput(content.size())) << c.command << ' ' << c.destFileId;
         EXPECT_EQ(imported.archive, expected) << c.command << ' ' << c.destFileId;
     }
@@ -184,24 +202,43 @@ TEST(ImportE2E, RefusalsPrintOneMessageAndLeaveTheArchiveUnchanged) {
     const std::string newFile = kNewFile;
     const std::string archive = kArchive;
     const Case cases[] = {
-        {"archive missing", {"ngpcImport", newFile, "missing.bin", "0"}, "ERROR!! Parse databin file Failed!!\n", false},
+        {"archive missing",
+         {"ngpcImport", newFile, "missing.bin", "0"},
+         "ERROR!! Parse databin file Failed!!\n",
+         false},
         {"entry count", {"ngpcImport", newFile, archive, "4"}, "ERROR!! destFileId 4 is too big.\n", true},
         {"minus one", {"ngpcImport", newFile, archive, "-1"}, "ERROR!! destFileId 4294967295 is too big.\n", true},
-        {"minus 2^32", {"ngpcImport", newFile, archive, "-4294967296"}, "ERROR!! destFileId 4294967295 is too big.\n", true},
-        {"new file missing", {"ngpcImport", "missing.bin", archive, "0"},
-         "ERROR!! Can't open the data file to read: missing.bin\n", true},
-        {"new file is the archive", {"ngpcImport", archive, archive, "0"},
-         "ERROR!! Can't open the data file to read: archive.bin\n", true},
-        {"new file is a link to the archive", {"ngpcImport", "link.bin", archive, "0"},
-         "ERROR!! Can't open the data file to read: link.bin\n", true},
-        {"new file of 4 GiB", {"ngpcImport", "huge.bin", archive, "0"},
-         "ERROR!! The data file huge.bin is 4 GiB or larger, more than an entry can hold.\n", true},
+        {"minus 2^32",
+         {"ngpcImport", newFile, archive, "-4294967296"},
+         "ERROR!! destFileId 4294967295 is too big.\n",
+         true},
+        {"new file missing",
+         {"ngpcImport", "missing.bin", archive, "0"},
+         "ERROR!! Can't open the data file to read: missing.bin\n",
+         true},
+        {"new file is the archive",
+         {"ngpcImport", archive, archive, "0"},
+         "ERROR!! Can't open the data file to read: archive.bin\n",
+         true},
+        {"new file is a link to the archive",
+         {"ngpcImport", "link.bin", archive, "0"},
+         "ERROR!! Can't open the data file to read: link.bin\n",
+         true},
+        {"new file of 4 GiB",
+         {"ngpcImport", "huge.bin", archive, "0"},
+         "ERROR!! The data file huge.bin is 4 GiB or larger, more than an entry can hold.\n",
+         true},
         {"letters", {"ngpcImport", newFile, archive, "abc"}, "ERROR!! destFileId \"abc\" is not a number.\n", false},
-        {"letters after digits", {"ngpcImport", newFile, archive, "12abc"},
-         "ERROR!! destFileId \"12abc\" is not a number.\n", false},
+        {"letters after digits",
+         {"ngpcImport", newFile, archive, "12abc"},
+         "ERROR!! destFileId \"12abc\" is not a number.\n",
+         false},
         {"lone sign", {"ngpcImport", newFile, archive, "+"}, "ERROR!! destFileId \"+\" is not a number.\n", false},
         {"empty word", {"ngpcImport", newFile, archive, ""}, "ERROR!! destFileId \"\" is not a number.\n", false},
-        {"blank after digits", {"ngpcImport", newFile, archive, "1 "}, "ERROR!! destFileId \"1 \" is not a number.\n", false},
+        {"blank after digits",
+         {"ngpcImport", newFile, archive, "1 "},
+         "ERROR!! destFileId \"1 \" is not a number.\n",
+         false},
         {"too few words", {"ngpcImport", newFile, archive}, "", false},
     };
     for (const Case& c : cases) {

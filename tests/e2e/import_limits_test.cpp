@@ -24,8 +24,8 @@ using archive_builder::Bytes;
 using archive_builder::readFile;
 using archive_builder::writeFile;
 using test_support::ImportArchive;
-using test_support::ScratchDir;
 using test_support::runToolPrepared;
+using test_support::ScratchDir;
 using test_support::ToolRun;
 
 // Files of the child may not grow beyond `maxFileSize`; a write past it fails with EFBIG
@@ -60,7 +60,12 @@ TEST(ImportFileSizeLimit, AnImportThatWouldGrowTheArchiveFailsWithTheArchiveUnch
     const std::uint64_t lastPos = before.placement.dataPos[ImportArchive::kLastEntry];
     const Bytes longer = test_support::compressibleContent(30, 20000);
     const Bytes shorter(60, 's');
-    struct Case { const char* name; std::uint32_t entry; Bytes content; bool success; };
+    struct Case {
+        const char* name;
+        std::uint32_t entry;
+        Bytes content;
+        bool success;
+    };
     const Case cases[] = {
         {"append", 1, longer, false},
         {"longer stream over the last entry", ImportArchive::kLastEntry, longer, false},
@@ -73,10 +78,10 @@ TEST(ImportFileSizeLimit, AnImportThatWouldGrowTheArchiveFailsWithTheArchiveUnch
         const ToolRun run = runToolPrepared(importArgs(c.entry), fileSizeLimit(before.bytes.size()));
         EXPECT_EQ(run.exitStatus, 0) << c.name;
         EXPECT_EQ(run.output, resultOutput(c.content.size(), c.success)) << c.name;
-        const Bytes expected = c.success ? test_support::expectedAfterImport(before, c.entry, lastPos,
-                                                                             archive_builder::zlibCompress(c.content),
-                                                                             c.content.size())
-                                         : before.bytes;
+        const Bytes expected =
+            c.success ? test_support::expectedAfterImport(before, c.entry, lastPos,
+                                                          archive_builder::zlibCompress(c.content), c.content.size())
+                      : before.bytes;
         EXPECT_EQ(readFile("archive.bin").value(), expected) << c.name;
     }
 }
@@ -90,7 +95,8 @@ TEST(ImportFileSizeLimit, AFolderImportThatWouldGrowTheArchiveChangesNothing) {
     std::filesystem::create_directory("edits");
     writeFile("edits/0000.dat", test_support::compressibleContent(33, 600));
     writeFile("edits/0001.dat", test_support::incompressibleContent(34, 20000));
-    const ToolRun run = runToolPrepared({"ngpcImportDir", "edits", "archive.bin"}, fileSizeLimit(before.bytes.size() + 1000));
+    const ToolRun run =
+        runToolPrepared({"ngpcImportDir", "edits", "archive.bin"}, fileSizeLimit(before.bytes.size() + 1000));
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.output, "ERROR!! Writing archive.bin failed; it is unchanged.\n");
     EXPECT_EQ(readFile("archive.bin").value(), before.bytes);

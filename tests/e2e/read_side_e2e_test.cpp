@@ -40,8 +40,12 @@ struct BuiltArchive {
 // stream is damaged from its first byte, one whose record lies past the end, and dead space.
 BuiltArchive listedArchive() {
     BuiltArchive built;
-    built.contents = {modelContent("hero", 0x200), Bytes(300, 'c'), textBytes("plain stored"),
-                      Bytes(5000, 'z'), Bytes(4000, 'd'), {}};
+    built.contents = {modelContent("hero", 0x200),
+                      Bytes(300, 'c'),
+                      textBytes("plain stored"),
+                      Bytes(5000, 'z'),
+                      Bytes(4000, 'd'),
+                      {}};
     ArchiveBuilder builder;
     builder.add(compressedEntry(built.contents[0]));
     builder.add(storedEntry(built.contents[1]));
@@ -79,17 +83,27 @@ TEST(ListE2E, ListsEveryEntryWithItsDamageAndTheUnusedBytes) {
     const std::uint32_t stored0 = static_cast<std::uint32_t>(pos[1] - pos[0]);
     const std::uint32_t stored3 = static_cast<std::uint32_t>(pos[4] - pos[3]);
     const std::uint32_t stored4 = static_cast<std::uint32_t>(pos[5] - pos[4]);
-    struct Row { const char* name; std::uint64_t size; std::uint64_t stored; const char* method; std::uint64_t at; };
+    struct Row {
+        const char* name;
+        std::uint64_t size;
+        std::uint64_t stored;
+        const char* method;
+        std::uint64_t at;
+    };
     const Row rows[] = {
-        {"00000_hero.TMC", 0x200, stored0, "zlib", pos[0]}, {"00001_hero.TMCL", 300, 300, "stored", pos[1]},
-        {"0002.dat", 12, 12, "stored", pos[2]},              {"0003.dat", 5000, stored3, "zlib", pos[3]},
-        {"0004.dat", 4000, stored4, "zlib", pos[4]},         {"0005.dat", 0, 0, "stored", 0},
+        {"00000_hero.TMC", 0x200, stored0, "zlib", pos[0]},
+        {"00001_hero.TMCL", 300, 300, "stored", pos[1]},
+        {"0002.dat", 12, 12, "stored", pos[2]},
+        {"0003.dat", 5000, stored3, "zlib", pos[3]},
+        {"0004.dat", 4000, stored4, "zlib", pos[4]},
+        {"0005.dat", 0, 0, "stored", 0},
     };
     std::string expected = "entry  name             size  stored  method  data at\n";
     for (std::size_t i = 0; i < 6; ++i) {
         const Row& r = rows[i];
-        expected += padLeft(std::to_string(i), 5) + "  " + padRight(r.name, 15) + "  " + padLeft(std::to_string(r.size), 4) +
-                    "  " + padLeft(std::to_string(r.stored), 6) + "  " + padRight(r.method, 6) + "  " + hex(r.at) + "\n";
+        expected += padLeft(std::to_string(i), 5) + "  " + padRight(r.name, 15) + "  " +
+                    padLeft(std::to_string(r.size), 4) + "  " + padLeft(std::to_string(r.stored), 6) + "  " +
+                    padRight(r.method, 6) + "  " + hex(r.at) + "\n";
     }
     // The record of entry 5 reads as zeros: no stored bytes, at the header's data position 0.
     expected.insert(expected.find("    5  "), "ERROR!! Entry 4: its zlib stream is damaged after 0 of 4000 bytes.\n");
@@ -143,10 +157,16 @@ TEST(ListE2E, JsonNamesEscapeEveryByteOutsidePrintableAscii) {
     if (test_support::toolIsWindows()) GTEST_SKIP() << "Windows names hold '_' for control bytes already";
     ScratchDir dir;
     ArchiveBuilder builder;
-    builder.add(storedEntry(modelContent("a\x01\xff" "b", 0x80)));
+    builder.add(
+        storedEntry(modelContent("a\x01\xff"
+                                 "b",
+                                 0x80)));
     archive_builder::writeFile("archive.bin", builder.build());
     const test_support::ToolRun text = runTool({"ngpcList", "archive.bin"});
-    EXPECT_NE(text.output.find("00000_a\\x01\xff" "b.TMC"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("00000_a\\x01\xff"
+                               "b.TMC"),
+              std::string::npos)
+        << text.output;
     const test_support::ToolRun json = runTool({"ngpcList", "archive.bin", "--json"});
     EXPECT_EQ(json.exitStatus, 0);
     EXPECT_EQ(nlohmann::json::parse(json.output)["entries"][0]["name"], "00000_a\\x01\\xffb.TMC");
@@ -163,20 +183,23 @@ DamagedArchive damagedArchive() {
     const Bytes content = archive_builder::gameLikeContent(rng, 3000);
     ArchiveBuilder builder;
     builder.add(storedEntry(textBytes("fine")));
-    builder.add(compressedEntry(content));            // 1: checksum broken below
+    builder.add(compressedEntry(content));  // 1: checksum broken below
     archive_builder::Entry tooLong = compressedEntry(Bytes(3000, 'm'));
-    tooLong.size = 1000;                              // 2: holds more than its size
+    tooLong.size = 1000;  // 2: holds more than its size
     builder.add(tooLong);
     builder.add(storedEntry(textBytes("record lost")));  // 3: its record moved past the end
-    builder.add(compressedEntry(content));            // 4: sound
+    builder.add(compressedEntry(content));               // 4: sound
     archive_builder::Placement placement;
     DamagedArchive damaged{builder.build(&placement), {}};
     damaged.bytes[placement.dataPos[2] - 1] ^= 1;
     archive_builder::putU32le(damaged.bytes, 0x30 + 4 * 3, 0x7FFFFFF0);
     const std::string n = std::to_string(content.size());
-    damaged.unpackErrors = "ERROR!! Entry 3: its record at 0x7FFFFFF0 runs past the end of the file.\n"
-                           "ERROR!! Entry 1: its zlib stream is damaged after " + n + " of " + n + " bytes.\n"
-                           "ERROR!! Entry 2: its zlib stream holds more than 1000 bytes.\n";
+    damaged.unpackErrors =
+        "ERROR!! Entry 3: its record at 0x7FFFFFF0 runs past the end of the file.\n"
+        "ERROR!! Entry 1: its zlib stream is damaged after " +
+        n + " of " + n +
+        " bytes.\n"
+        "ERROR!! Entry 2: its zlib stream holds more than 1000 bytes.\n";
     return damaged;
 }
 
@@ -206,9 +229,9 @@ TEST(VerifyE2E, DamagedEntriesGetTheUnpacksLinesEntryByEntry) {
     EXPECT_EQ(run.output, toolLines("ERROR!! Entry 1: its zlib stream is damaged after 3000 of 3000 bytes.\n"
                                     "ERROR!! Entry 2: its zlib stream holds more than 1000 bytes.\n"
                                     "ERROR!! Entry 3: its record at 0x7FFFFFF0 runs past the end of the file.\n"
-                                    "Checked 5 entries: 3 damaged, " + decoded + " bytes decoded\n"));
+                                    "Checked 5 entries: 3 damaged, " +
+                                    decoded + " bytes decoded\n"));
 }
-
 
 Tree unpackedTree(const std::string& archive) {
     const test_support::ToolRun run = runTool({"ngpcUnpack", archive});
@@ -231,7 +254,11 @@ TEST(ExtractE2E, SelectorsPickEntriesByNumberRangeAndPattern) {
     archive_builder::writeFile("a b.databin", archive_builder::sampleArchive(options).build());
     const Tree all = unpackedTree("a b.databin");
     ASSERT_TRUE(all.count("00018_model18.TMC") && all.count("00019_model18.TMCL"));
-    struct Case { const char* what; std::vector<std::string> selectors; Tree expected; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> selectors;
+        Tree expected;
+    };
     const Case cases[] = {
         {"no selector: the unpack's tree", {}, all},
         {"a number", {"7"}, only(all, {"0007.dat"})},
@@ -239,9 +266,10 @@ TEST(ExtractE2E, SelectorsPickEntriesByNumberRangeAndPattern) {
         {"a companion keeps its model's name", {"19"}, only(all, {"00019_model18.TMCL"})},
         {"a suffix pattern", {"*.TMC"}, only(all, {"00018_model18.TMC"})},
         {"a prefix pattern", {"00019_*"}, only(all, {"00019_model18.TMCL"})},
-        {"'?' and numbers together", {"002?.dat", "0"}, only(all, {"0000.dat", "0020.dat", "0021.dat", "0022.dat",
-                                                                  "0023.dat", "0024.dat", "0025.dat", "0026.dat",
-                                                                  "0027.dat", "0028.dat", "0029.dat"})},
+        {"'?' and numbers together",
+         {"002?.dat", "0"},
+         only(all, {"0000.dat", "0020.dat", "0021.dat", "0022.dat", "0023.dat", "0024.dat", "0025.dat", "0026.dat",
+                    "0027.dat", "0028.dat", "0029.dat"})},
         {"numbers past the end select nothing", {"99-200"}, {}},
     };
     for (const Case& c : cases) {
@@ -249,8 +277,9 @@ TEST(ExtractE2E, SelectorsPickEntriesByNumberRangeAndPattern) {
         args.insert(args.end(), c.selectors.begin(), c.selectors.end());
         const test_support::ToolRun run = runTool(args);
         EXPECT_EQ(run.exitStatus, 0) << c.what;
-        EXPECT_EQ(run.output, toolLines("Extracted " + std::to_string(c.expected.size()) +
-                                        " of 30 entries to out dir/x/y\n")) << c.what;
+        EXPECT_EQ(run.output,
+                  toolLines("Extracted " + std::to_string(c.expected.size()) + " of 30 entries to out dir/x/y\n"))
+            << c.what;
         EXPECT_EQ(readTree("out dir/x/y"), c.expected) << c.what;
         EXPECT_FALSE(std::filesystem::exists("_outData")) << c.what;
         std::filesystem::remove_all("out dir");
@@ -294,7 +323,11 @@ TEST(ReadCommandsE2E, UsageErrorsAndUnreadableArchivesEndWithStatus2) {
     cut.add(storedEntry(textBytes("x")));
     cut.fileCount(1000);
     archive_builder::writeFile("cut.bin", cut.build());
-    struct Case { std::vector<std::string> args; std::string output; std::string usage; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        std::string usage;
+    };
     const Case cases[] = {
         {{"ngpcList"}, "", "usage: databin ngpcList ARCHIVE [--json]\n"},
         {{"ngpcList", "a", "b"}, "", "usage: databin ngpcList ARCHIVE [--json]\n"},
@@ -302,11 +335,15 @@ TEST(ReadCommandsE2E, UsageErrorsAndUnreadableArchivesEndWithStatus2) {
         {{"ngpcVerify", "a", "--fast"}, "", "usage: databin ngpcVerify ARCHIVE\n"},
         {{"ngpcExtract", "a"}, "", "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},
         {{"ngpcExtract", "cut.bin", "out", "5-3"}, "", "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},
-        {{"ngpcExtract", "cut.bin", "out", "99999999999"}, "", "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},
+        {{"ngpcExtract", "cut.bin", "out", "99999999999"},
+         "",
+         "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},
         {{"ngpcList", "missing.bin"}, "ERROR!! Can't open the databin file missing.bin\n", ""},
         {{"ngpcVerify", "missing.bin"}, "ERROR!! Can't open the databin file missing.bin\n", ""},
         {{"ngpcExtract", "missing.bin", "out"}, "ERROR!! Can't open the databin file missing.bin\n", ""},
-        {{"ngpcVerify", "cut.bin"}, "ERROR!! Damaged databin file: its offset table of 1000 entries runs past the end of the file.\n", ""},
+        {{"ngpcVerify", "cut.bin"},
+         "ERROR!! Damaged databin file: its offset table of 1000 entries runs past the end of the file.\n",
+         ""},
     };
     for (const Case& c : cases) {
         const test_support::ToolRun run = runTool(c.args);

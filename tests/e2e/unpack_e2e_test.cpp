@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "archive_builder/archive_builder.h"
@@ -42,7 +42,8 @@ Unpacked unpack(const Bytes& archive) {
 
 std::string progressLines(std::uint32_t entryCount) {
     std::string lines;
-    for (std::uint32_t i = 100; i < entryCount; i += 100) lines += "---Unpacked DataFile Count: " + std::to_string(i) + "\n";
+    for (std::uint32_t i = 100; i < entryCount; i += 100)
+        lines += "---Unpacked DataFile Count: " + std::to_string(i) + "\n";
     return lines;
 }
 
@@ -95,7 +96,12 @@ TEST(UnpackE2E, CommandLineCases) {
     builder.add(storedEntry(textBytes("hello")));
     const Bytes archive = builder.build();
     const Tree unpacked{{"0000.dat", textBytes("hello")}};
-    struct Case { const char* what; std::vector<std::string> args; bool createsDir; Tree tree; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool createsDir;
+        Tree tree;
+    };
     const Case cases[] = {
         {"no arguments", {}, false, {}},
         {"command word alone", {"ngpcUnpack"}, false, {}},
@@ -131,7 +137,9 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
     archive_builder::Rng rng(5);
     const Bytes content = archive_builder::gameLikeContent(rng, 5000);
     const Bytes stream = archive_builder::zlibCompress(content);
-    const auto prefix = [&](std::size_t length) { return Bytes(content.begin(), content.begin() + static_cast<long>(length)); };
+    const auto prefix = [&](std::size_t length) {
+        return Bytes(content.begin(), content.begin() + static_cast<long>(length));
+    };
     const auto compressedWithSize = [&](std::uint32_t size) {
         Entry entry = compressedEntry(content);
         entry.size = size;
@@ -139,8 +147,14 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
     };
     const std::string n = std::to_string(content.size());
 
-    struct Case { const char* what; std::function<Bytes()> archive; std::string output; Bytes entry1; };
-    const auto withEntry1 = [&](Entry entry1, std::function<void(Bytes&, const archive_builder::Placement&)> damage = {}) {
+    struct Case {
+        const char* what;
+        std::function<Bytes()> archive;
+        std::string output;
+        Bytes entry1;
+    };
+    const auto withEntry1 = [&](Entry entry1,
+                                std::function<void(Bytes&, const archive_builder::Placement&)> damage = {}) {
         return [=] {
             ArchiveBuilder builder;
             builder.add(storedEntry(textBytes("first")));
@@ -153,9 +167,12 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
         };
     };
     const Case cases[] = {
-        {"corrupt zlib header", withEntry1(compressedEntry(content), [](Bytes& a, const auto& p) { a[p.dataPos[1]] = 0; }),
-         "ERROR!! Entry 1: its zlib stream is damaged after 0 of " + n + " bytes.\n", {}},
-        {"bad checksum", withEntry1(compressedEntry(content), [](Bytes& a, const auto& p) { a[p.dataPos[2] - 1] ^= 1; }),
+        {"corrupt zlib header",
+         withEntry1(compressedEntry(content), [](Bytes& a, const auto& p) { a[p.dataPos[1]] = 0; }),
+         "ERROR!! Entry 1: its zlib stream is damaged after 0 of " + n + " bytes.\n",
+         {}},
+        {"bad checksum",
+         withEntry1(compressedEntry(content), [](Bytes& a, const auto& p) { a[p.dataPos[2] - 1] ^= 1; }),
          "ERROR!! Entry 1: its zlib stream is damaged after " + n + " of " + n + " bytes.\n", content},
         {"stream holds more than size", withEntry1(compressedWithSize(3000)),
          "ERROR!! Entry 1: its zlib stream holds more than 3000 bytes.\n", prefix(3000)},
@@ -179,10 +196,11 @@ TEST(UnpackE2E, DamagedEntriesAreReportedAndHoldOnlyTheBytesDelivered) {
              return archive;
          },
          "ERROR!! Entry 1: its stored bytes run past the end of the file (" + n + " of 4294967280 bytes).\n", content},
-        {"record past the end", withEntry1(storedEntry(textBytes("x")), [](Bytes& a, const auto&) {
-             archive_builder::putU32le(a, 0x34, 0x7FFFFFFF);
-         }),
-         "ERROR!! Entry 1: its record at 0x7FFFFFFF runs past the end of the file.\n", {}},
+        {"record past the end",
+         withEntry1(storedEntry(textBytes("x")),
+                    [](Bytes& a, const auto&) { archive_builder::putU32le(a, 0x34, 0x7FFFFFFF); }),
+         "ERROR!! Entry 1: its record at 0x7FFFFFFF runs past the end of the file.\n",
+         {}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -214,10 +232,16 @@ TEST(UnpackE2E, OutputFailuresAreReportedAndTheUnpackGoesOn) {
     {  // control bytes of the model name are escaped: the message stays one line
         ScratchDir dir;
         ArchiveBuilder models;
-        models.add(storedEntry(modelContent("a\n\x1b\x7f" "b", 0x80)));
+        models.add(
+            storedEntry(modelContent("a\n\x1b\x7f"
+                                     "b",
+                                     0x80)));
         models.add(storedEntry(textBytes("companion")));
         const bool windows = test_support::toolIsWindows();  // where the newline and ESC are '_' already
-        const std::string name = windows ? "a__\x7f" "b" : "a\n\x1b\x7f" "b";
+        const std::string name = windows ? "a__\x7f"
+                                           "b"
+                                         : "a\n\x1b\x7f"
+                                           "b";
         std::filesystem::create_directories("_outData/00000_" + name + ".TMC");
         const Unpacked unpacked = unpack(models.build());
         const std::string shown = windows ? "a__\\x7fb" : "a\\x0a\\x1b\\x7fb";
@@ -231,7 +255,11 @@ TEST(UnpackE2E, OutputFailuresAreReportedAndTheUnpackGoesOn) {
 // (control bytes and : < > " | ? *). Linux keeps every other byte as it is. The Windows names are
 // as Wine stores them on Linux: 0xFF, "y" with diaeresis in code page 1252, in UTF-8.
 TEST(UnpackE2E, ModelNamesHoldOnlyWhatTheSystemsFileNamesCan) {
-    struct Case { std::string name; std::string onLinux; std::string onWindows; };
+    struct Case {
+        std::string name;
+        std::string onLinux;
+        std::string onWindows;
+    };
     const Case cases[] = {
         {"x\x01\x7f\xff\n y", "x\x01\x7f\xff\n y", "x_\x7f\xc3\xbf_ y"},
         {"a:b<c>d\"e|f?g*h", "a:b<c>d\"e|f?g*h", "a_b_c_d_e_f_g_h"},

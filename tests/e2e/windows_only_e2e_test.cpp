@@ -33,8 +33,7 @@ Bytes threeEntryArchive() {
 }
 
 const Bytes kNewFile = textBytes("the new content of entry 1, the new content of entry 1");
-const std::string kImported =
-    "Info: dat size = " + std::to_string(kNewFile.size()) + "\n\nSuccess!!\n\n";
+const std::string kImported = "Info: dat size = " + std::to_string(kNewFile.size()) + "\n\nSuccess!!\n\n";
 
 class WindowsOnlyE2E : public ::testing::Test {
 protected:
@@ -53,7 +52,13 @@ protected:
 // Each import fails while the other process holds its file, leaves the archive as it was, and
 // succeeds once the holder has let go.
 TEST_F(WindowsOnlyE2E, ImportFailsWhileAnotherProcessHoldsItsFile) {
-    struct Case { const char* what; const char* held; FileHolder::Share share; std::string output; bool createsDir; };
+    struct Case {
+        const char* what;
+        const char* held;
+        FileHolder::Share share;
+        std::string output;
+        bool createsDir;
+    };
     const Case cases[] = {
         // The import's write handle shares nothing: any other open of the archive keeps it out,
         // even a reader that lets everyone else read and write, like an unpack in progress.
@@ -89,9 +94,8 @@ TEST_F(WindowsOnlyE2E, UnpackReadsAnArchiveThatAnotherProcessReads) {
     const test_support::ToolRun run = runTool({"ngpcUnpack", "archive.bin"});
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(test_support::readTree("_outData"),
-              (std::map<std::string, Bytes>{{"0000.dat", textBytes("first")},
-                                            {"0001.dat", Bytes(3000, 0x5A)},
-                                            {"0002.dat", textBytes("last")}}));
+              (std::map<std::string, Bytes>{
+                  {"0000.dat", textBytes("first")}, {"0001.dat", Bytes(3000, 0x5A)}, {"0002.dat", textBytes("last")}}));
 }
 
 // The archive cannot be its own new content, whichever spelling of its path names it: Windows

@@ -17,7 +17,9 @@ namespace {
 
 int outputCounter = 0;
 
-std::string newOutputPath() { return "child-output-" + std::to_string(::getpid()) + "-" + std::to_string(++outputCounter); }
+std::string newOutputPath() {
+    return "child-output-" + std::to_string(::getpid()) + "-" + std::to_string(++outputCounter);
+}
 
 // In the child: standard output to `path`, then the command; never returns.
 [[noreturn]] void runInChild(const cli::CommandArgs& args, const std::string& path) {

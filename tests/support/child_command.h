@@ -3,8 +3,8 @@
 // would, or stop there until the test lets it go on. POSIX only.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "cli/command_args.h"
 

@@ -17,9 +17,12 @@ constexpr const char* kHoldSeconds = "120";
 
 const char* shareWord(FileHolder::Share share) {
     switch (share) {
-        case FileHolder::Share::None: return "none";
-        case FileHolder::Share::Read: return "read";
-        case FileHolder::Share::ReadWrite: return "readwrite";
+        case FileHolder::Share::None:
+            return "none";
+        case FileHolder::Share::Read:
+            return "read";
+        case FileHolder::Share::ReadWrite:
+            return "readwrite";
     }
     return "none";
 }

@@ -4,8 +4,8 @@
 // like the tool, so that both run under one Wine prefix.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace test_support {
 
@@ -15,8 +15,8 @@ bool fileHolderAvailable();
 class FileHolder {
 public:
     enum class Share {
-        None,  // no other open succeeds, not even for reading
-        Read,  // others may open it for reading only
+        None,       // no other open succeeds, not even for reading
+        Read,       // others may open it for reading only
         ReadWrite,  // others may open it for reading and writing, as the tool's own readers do
     };
 

@@ -29,9 +29,8 @@ ImportArchive importArchive();
 // `before` once entry `entryNumber` holds `stored` at `pos`, with `size` as its decoded length:
 // the file ends right after the new bytes (a gap before them reads as zeros), and the record
 // names them; every other byte, the record's tail bytes included, is as it was.
-archive_builder::Bytes expectedAfterImport(const ImportArchive& before, std::uint32_t entryNumber,
-                                           std::uint64_t pos, const archive_builder::Bytes& stored,
-                                           std::uint32_t size);
+archive_builder::Bytes expectedAfterImport(const ImportArchive& before, std::uint32_t entryNumber, std::uint64_t pos,
+                                           const archive_builder::Bytes& stored, std::uint32_t size);
 
 // Content that compresses well, of about `length` bytes, different for each `seed`.
 archive_builder::Bytes compressibleContent(std::uint64_t seed, std::size_t length);

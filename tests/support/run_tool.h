@@ -8,9 +8,9 @@
 namespace test_support {
 
 struct ToolRun {
-    int exitStatus = -1;     // -1 when the process did not exit normally
-    std::string output;      // standard output, byte for byte
-    std::string errors;      // standard error, byte for byte
+    int exitStatus = -1;  // -1 when the process did not exit normally
+    std::string output;   // standard output, byte for byte
+    std::string errors;   // standard error, byte for byte
 };
 
 // Runs the tool with `args` (the program name is added). The binary is the one this test suite

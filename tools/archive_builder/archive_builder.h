@@ -45,15 +45,33 @@ struct Placement {
 
 class ArchiveBuilder {
 public:
-    ArchiveBuilder& tableBase(std::uint32_t value) { tableBase_ = value; return *this; }
-    ArchiveBuilder& dataBase(std::uint32_t value) { dataBase_ = value; return *this; }
+    ArchiveBuilder& tableBase(std::uint32_t value) {
+        tableBase_ = value;
+        return *this;
+    }
+    ArchiveBuilder& dataBase(std::uint32_t value) {
+        dataBase_ = value;
+        return *this;
+    }
     // Writes this count into the header instead of the number of entries added.
-    ArchiveBuilder& fileCount(std::uint32_t value) { fileCount_ = value; return *this; }
+    ArchiveBuilder& fileCount(std::uint32_t value) {
+        fileCount_ = value;
+        return *this;
+    }
     // Places the records (or the stored bytes) in the file in reverse entry order.
-    ArchiveBuilder& recordsReversed(bool value = true) { recordsReversed_ = value; return *this; }
-    ArchiveBuilder& dataReversed(bool value = true) { dataReversed_ = value; return *this; }
+    ArchiveBuilder& recordsReversed(bool value = true) {
+        recordsReversed_ = value;
+        return *this;
+    }
+    ArchiveBuilder& dataReversed(bool value = true) {
+        dataReversed_ = value;
+        return *this;
+    }
     // Bytes appended after all stored bytes, so that no entry ends at the end of the file.
-    ArchiveBuilder& trailing(Bytes bytes) { trailing_ = std::move(bytes); return *this; }
+    ArchiveBuilder& trailing(Bytes bytes) {
+        trailing_ = std::move(bytes);
+        return *this;
+    }
 
     // Adds an entry and returns its number.
     std::uint32_t add(Entry entry);

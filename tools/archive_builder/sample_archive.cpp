@@ -33,8 +33,8 @@ void appendIndices(Rng& rng, Bytes& out, std::size_t length) {
 }
 
 void appendText(Rng& rng, Bytes& out, std::size_t length) {
-    static const char* const kWords[] = {"mesh", "bone", "texture", "anim", "stage", "enemy", "boss", "effect",
-                                         "sound", "menu", "player", "weapon", "shadow", "light", "camera"};
+    static const char* const kWords[] = {"mesh",  "bone", "texture", "anim",   "stage",  "enemy", "boss",  "effect",
+                                         "sound", "menu", "player",  "weapon", "shadow", "light", "camera"};
     while (out.size() < length) {
         const std::string word = std::string(kWords[rng.below(15)]) + (rng.below(5) == 0 ? "\n" : " ");
         out.insert(out.end(), word.begin(), word.end());
@@ -57,10 +57,18 @@ Bytes gameLikeContent(Rng& rng, std::size_t length) {
     while (out.size() < length) {
         const std::size_t chunkEnd = std::min(length, out.size() + 512 + rng.below(8192));
         switch (rng.below(5)) {
-            case 0: appendFloats(rng, out, chunkEnd); break;
-            case 1: appendIndices(rng, out, chunkEnd); break;
-            case 2: appendText(rng, out, chunkEnd); break;
-            case 3: out.resize(chunkEnd, 0); break;
+            case 0:
+                appendFloats(rng, out, chunkEnd);
+                break;
+            case 1:
+                appendIndices(rng, out, chunkEnd);
+                break;
+            case 2:
+                appendText(rng, out, chunkEnd);
+                break;
+            case 3:
+                out.resize(chunkEnd, 0);
+                break;
             default: {  // table rows with a few varying fields
                 while (out.size() < chunkEnd) out.push_back(out.size() % 16 < 4 ? rng.below(256) : out.size() % 16);
             }

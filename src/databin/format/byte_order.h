@@ -13,8 +13,8 @@ using ByteView = std::span<const std::uint8_t>;
 // Little-endian u32 at `pos`, or nullopt when the 4 bytes are not all there.
 inline std::optional<std::uint32_t> readU32le(ByteView bytes, std::size_t pos) {
     if (pos > bytes.size() || bytes.size() - pos < 4) return std::nullopt;  // subtract; never add
-    return std::uint32_t{bytes[pos]} | std::uint32_t{bytes[pos + 1]} << 8 |
-           std::uint32_t{bytes[pos + 2]} << 16 | std::uint32_t{bytes[pos + 3]} << 24;
+    return std::uint32_t{bytes[pos]} | std::uint32_t{bytes[pos + 1]} << 8 | std::uint32_t{bytes[pos + 2]} << 16 |
+           std::uint32_t{bytes[pos + 3]} << 24;
 }
 
 // Little-endian u64 at `pos`, or nullopt when the 8 bytes are not all there.

@@ -68,23 +68,23 @@ CompressOutcome compressFileQuietly(const std::string& path, std::optional<platf
 
 void reportCompressFailure(const std::string& path, CompressFailure failure) {
     switch (failure) {
-    case CompressFailure::None:
-        return;
-    case CompressFailure::CantOpen:
-        std::printf("ERROR!! Can't open the data file to read: %s\n", path.c_str());
-        break;
-    case CompressFailure::CantRead:
-        std::printf("ERROR!! Can't read the data file: %s\n", path.c_str());
-        break;
-    case CompressFailure::TooBig:
-        std::printf("ERROR!! The data file %s is 4 GiB or larger, more than an entry can hold.\n", path.c_str());
-        break;
-    case CompressFailure::NoMemory:
-        std::printf("ERROR!! Not enough memory to compress the data file %s\n", path.c_str());
-        break;
-    case CompressFailure::Zlib:
-        std::printf("ERROR!! Compress data error! %s\n", path.c_str());
-        break;
+        case CompressFailure::None:
+            return;
+        case CompressFailure::CantOpen:
+            std::printf("ERROR!! Can't open the data file to read: %s\n", path.c_str());
+            break;
+        case CompressFailure::CantRead:
+            std::printf("ERROR!! Can't read the data file: %s\n", path.c_str());
+            break;
+        case CompressFailure::TooBig:
+            std::printf("ERROR!! The data file %s is 4 GiB or larger, more than an entry can hold.\n", path.c_str());
+            break;
+        case CompressFailure::NoMemory:
+            std::printf("ERROR!! Not enough memory to compress the data file %s\n", path.c_str());
+            break;
+        case CompressFailure::Zlib:
+            std::printf("ERROR!! Compress data error! %s\n", path.c_str());
+            break;
     }
     std::fflush(stdout);
 }

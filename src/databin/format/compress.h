@@ -14,9 +14,9 @@
 namespace databin {
 
 struct CompressedFile {
-    platform::PageBuffer bytes;             // the zlib stream, or the file's own bytes when storedRaw
-    std::uint32_t rawSize = 0;              // length of the file: the record's size
-    std::uint32_t packedSize = 0;           // length of the file's zlib stream
+    platform::PageBuffer bytes;    // the zlib stream, or the file's own bytes when storedRaw
+    std::uint32_t rawSize = 0;     // length of the file: the record's size
+    std::uint32_t packedSize = 0;  // length of the file's zlib stream
     // The archive reads an entry as compressed only when storedSize < size, so a stream that is
     // not shorter than the file would unpack as the stream's bytes; such a file is stored as it is.
     bool storedRaw = false;

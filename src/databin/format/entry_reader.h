@@ -56,8 +56,7 @@ public:
 private:
     ByteView readStored(const DataBinEntry& entry, EntryRead& result);
     ByteView inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result);
-    ByteView inflatePrefix(const DataBinEntry& entry, std::uint64_t dataPos, std::size_t storedHere,
-                           EntryRead& result);
+    ByteView inflatePrefix(const DataBinEntry& entry, std::uint64_t dataPos, std::size_t storedHere, EntryRead& result);
 
     const DataBin& dataBin_;
     const DataBinHeader header_;

@@ -19,9 +19,9 @@ inline const std::string kOutputDir = "_outData/";
 
 struct DataBin {
     std::uint64_t archiveSize = 0;
-    HeaderBytes headerBytes{};                  // as read; missing bytes stay zero
-    std::vector<std::uint32_t> recordPositions; // one per entry, in table order
-    std::vector<DataBinEntry> entries;          // entry i was read at recordPositions[i]
+    HeaderBytes headerBytes{};                   // as read; missing bytes stay zero
+    std::vector<std::uint32_t> recordPositions;  // one per entry, in table order
+    std::vector<DataBinEntry> entries;           // entry i was read at recordPositions[i]
 
     DataBinHeader header() const { return decodeHeader(headerBytes); }
     // Empties both lists and releases their storage.

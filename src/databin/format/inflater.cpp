@@ -57,7 +57,7 @@ InflateResult inflateStartWithZlib(z_stream& stream, const std::function<ByteVie
     while (code == Z_OK && stream.avail_out > 0) {
         if (stream.avail_in == 0) {
             const ByteView piece = nextPiece();
-            if (piece.empty()) break;  // the stream is cut short
+            if (piece.empty()) break;                           // the stream is cut short
             stream.next_in = const_cast<Bytef*>(piece.data());  // zlib's API is not const-correct
             stream.avail_in = static_cast<uInt>(piece.size());
         }

@@ -38,9 +38,9 @@ struct DataBinHeader {
 };
 
 struct DataBinEntry {
-    std::uint64_t dataOffset = 0;  // relative to dataBase + tableBase
-    std::uint32_t size = 0;        // decoded length
-    std::uint32_t storedSize = 0;  // length in the archive
+    std::uint64_t dataOffset = 0;                          // relative to dataBase + tableBase
+    std::uint32_t size = 0;                                // decoded length
+    std::uint32_t storedSize = 0;                          // length in the archive
     std::array<std::uint8_t, kTailBytesSize> tailBytes{};  // carried unchanged
 
     // An entry is a zlib stream exactly when it occupies fewer bytes than it decodes to.
@@ -54,9 +54,7 @@ RecordBytes encodeEntry(const DataBinEntry& entry);
 
 // A table value names its record relative to tableBase; the sum wraps at 32 bits because
 // record positions are u32 in the format.
-inline std::uint32_t recordPosFor(std::uint32_t tableValue, std::uint32_t tableBase) {
-    return tableValue + tableBase;
-}
+inline std::uint32_t recordPosFor(std::uint32_t tableValue, std::uint32_t tableBase) { return tableValue + tableBase; }
 
 // Absolute position of an entry's stored bytes, in 64 bits (wrapping), as the import writes it.
 inline std::uint64_t dataPosFor(const DataBinHeader& header, const DataBinEntry& entry) {

@@ -31,8 +31,8 @@ private:
     static constexpr std::size_t kModelNameSize = 16;
     std::string outputDir_;
     std::array<char, kModelNameSize + 1> modelName_{};  // zero-terminated, always
-    bool pendingList_ = false;  // the previous entry was a model, so this one is its companion
-    std::string path_;          // the last name, its storage reused from entry to entry
+    bool pendingList_ = false;                          // the previous entry was a model, so this one is its companion
+    std::string path_;                                  // the last name, its storage reused from entry to entry
 };
 
 }  // namespace databin

@@ -11,7 +11,7 @@ bool globMatch(std::string_view pattern, std::string_view name) {
     std::size_t p = 0;
     std::size_t n = 0;
     std::size_t starAt = std::string_view::npos;  // the pattern position after the last '*'
-    std::size_t starName = 0;                    // where the name stood when that '*' was met
+    std::size_t starName = 0;                     // where the name stood when that '*' was met
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             starAt = ++p;

@@ -50,8 +50,14 @@ class InOrderWalk {
 public:
     InOrderWalk(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
                 ContentDepth depth, EntrySink& sink, ProgressObserver* progress)
-        : dataBin_(dataBin), header_(dataBin.header()), selection_(selection), whole_(depth == ContentDepth::Whole),
-          sink_(sink), progress_(progress), reader_(dataBin, archive), namer_(""),
+        : dataBin_(dataBin),
+          header_(dataBin.header()),
+          selection_(selection),
+          whole_(depth == ContentDepth::Whole),
+          sink_(sink),
+          progress_(progress),
+          reader_(dataBin, archive),
+          namer_(""),
           done_(progress != nullptr ? plan(dataBin, selection) : WalkProgress{}) {}
 
     // True when entry `i` is read whole by its number: such reads may be done ahead, on workers.
@@ -70,14 +76,15 @@ public:
         }
         const bool byNumber = selection_.selectsNumber(i);
         // An entry that a pattern may select is named from its prefix before it is read whole.
-        EntryRead read = wholeRead != nullptr      ? *wholeRead
+        EntryRead read = wholeRead != nullptr    ? *wholeRead
                          : readsWholeByNumber(i) ? reader_.read(i)
                                                  : reader_.readPrefix(i);
         const std::string& name = namer_.nameFor(i, read.content);
         const bool selected = byNumber || selection_.selectsName(name);
         if (selected && !byNumber && whole_) read = reader_.read(i);
         if (selected) {
-            sink_.commit(WalkedEntry{i, dataBin_.entries[i], name, read.content, recordProblem(dataBin_, i), read.problem});
+            sink_.commit(
+                WalkedEntry{i, dataBin_.entries[i], name, read.content, recordProblem(dataBin_, i), read.problem});
             done_.contentBytes += read.content.size();
         }
         if (progress_ != nullptr) {
@@ -137,11 +144,11 @@ private:
 struct Batch {
     std::uint32_t firstJob = 0;  // into the walk's list of entries read on workers
     std::uint32_t jobCount = 0;
-    std::uint64_t bytes = 0;     // what reading them whole may take, in all
+    std::uint64_t bytes = 0;  // what reading them whole may take, in all
 };
 
 struct DecodedBatch {
-    ByteBuffer content;          // every entry's content, one after the other
+    ByteBuffer content;            // every entry's content, one after the other
     std::vector<EntryRead> reads;  // their views point into `content`
 };
 
@@ -212,8 +219,8 @@ void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsign
         spare.give(std::move(decoded.content));
         return true;
     };
-    (void)runInOrder<DecodedBatch>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost,
-                                   work, commit);
+    (void)runInOrder<DecodedBatch>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work,
+                                   commit);
     for (; nextVisit < entryCount; ++nextVisit) walk.visit(nextVisit);
 }
 

@@ -10,8 +10,8 @@
 
 #include "databin/format/byte_order.h"
 #include "databin/format/entry_problem.h"
-#include "databin/read/entry_selection.h"
 #include "databin/format/index.h"
+#include "databin/read/entry_selection.h"
 
 namespace databin {
 
@@ -24,8 +24,8 @@ enum class ContentDepth {
 struct WalkedEntry {
     std::uint32_t entryNumber;
     const DataBinEntry& entry;
-    const std::string& name;  // the unpack's output name, without its folder
-    ByteView content;         // valid during the commit only
+    const std::string& name;                    // the unpack's output name, without its folder
+    ByteView content;                           // valid during the commit only
     std::optional<EntryProblem> recordProblem;  // the record runs past the end of the file
     std::optional<EntryProblem> readProblem;    // reading or inflating went wrong
 };
@@ -42,9 +42,9 @@ public:
 struct WalkProgress {
     std::uint64_t entriesDone = 0;
     std::uint64_t entryCount = 0;
-    std::uint64_t storedDone = 0;   // stored bytes of the planned entries passed so far
-    std::uint64_t storedTotal = 0;  // stored bytes of all planned entries (those in the file)
-    std::uint64_t contentBytes = 0; // content bytes handed to the sink
+    std::uint64_t storedDone = 0;    // stored bytes of the planned entries passed so far
+    std::uint64_t storedTotal = 0;   // stored bytes of all planned entries (those in the file)
+    std::uint64_t contentBytes = 0;  // content bytes handed to the sink
 };
 // Shows a walk's progress (on a terminal, say) while the sink may print lines of its own.
 class ProgressObserver {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "databin/store/archive_reading.h"
 #include "databin/read/entry_selection.h"
 #include "databin/read/entry_walk.h"
+#include "databin/store/archive_reading.h"
 
 namespace databin {
 

@@ -5,9 +5,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "databin/format/printable.h"
 #include "databin/read/archive_space.h"
 #include "databin/read/entry_walk.h"
-#include "databin/format/printable.h"
 
 namespace databin {
 namespace {
@@ -65,8 +65,9 @@ std::string listingText(const Listing& listing) {
     rows.reserve(listing.entries.size() + 1);
     rows.push_back({{"entry", "name", "size", "stored", "method", "data at"}});
     for (const ListedEntry& listed : listing.entries) {
-        rows.push_back({{numberText(listed.entryNumber), printable(listed.name), numberText(listed.size),
-                         numberText(listed.storedSize), listed.compressed ? "zlib" : "stored", hexText(listed.dataPos)}});
+        rows.push_back(
+            {{numberText(listed.entryNumber), printable(listed.name), numberText(listed.size),
+              numberText(listed.storedSize), listed.compressed ? "zlib" : "stored", hexText(listed.dataPos)}});
     }
     std::size_t widths[6] = {};
     for (const Row& row : rows) {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "databin/store/archive_reading.h"
 #include "databin/format/entry_problem.h"
+#include "databin/store/archive_reading.h"
 
 namespace databin {
 

@@ -1,8 +1,8 @@
 // The listing as one JSON document, built with nlohmann-json.
 #include <nlohmann/json.hpp>
 
-#include "databin/read/list.h"
 #include "databin/format/printable.h"
+#include "databin/read/list.h"
 
 namespace databin {
 

@@ -34,7 +34,8 @@ ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* prog
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
     VerifySink sink(progress);
-    walkEntries(archive->dataBin, archive->file, EntrySelection::all(), ContentDepth::Whole, sink, progress, threadCount);
+    walkEntries(archive->dataBin, archive->file, EntrySelection::all(), ContentDepth::Whole, sink, progress,
+                threadCount);
     if (progress != nullptr) progress->clear();
     std::printf("Checked %llu entries: %llu damaged, %llu bytes decoded\n",
                 static_cast<unsigned long long>(sink.checked_), static_cast<unsigned long long>(sink.damaged_),

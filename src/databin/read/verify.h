@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "databin/store/archive_reading.h"
 #include "databin/read/entry_walk.h"
+#include "databin/store/archive_reading.h"
 
 namespace databin {
 
@@ -12,6 +12,7 @@ namespace databin {
 // damaged entry (its record's line, then its content's), and ends with
 // "Checked N entries: D damaged, B bytes decoded".
 // `threadCount` threads read and decode (see walkEntries).
-ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
+ReadOutcome verifyArchive(const std::string& archivePath, ProgressObserver* progress = nullptr,
+                          unsigned threadCount = 1);
 
 }  // namespace databin

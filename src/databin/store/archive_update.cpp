@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <numeric>
 
-#include "databin/write/import.h"
 #include "databin/store/journal.h"
+#include "databin/write/import.h"
 
 namespace databin {
 
@@ -35,16 +35,16 @@ bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File
     const std::string journalPath = journalPathFor(archivePath);
     if (!platform::pathExists(journalPath)) return true;
     switch (rollBack(journalPath, archive)) {
-    case Rollback::Done:
-        // Should the removal fail, the next command rolls back again, to the same bytes.
-        (void)removeJournal(journalPath);
-        std::printf("Rolled back an unfinished update of %s.\n", archivePath.c_str());
-        return true;
-    case Rollback::Discarded:
-        (void)removeJournal(journalPath);  // it describes no change of this archive
-        return true;
-    case Rollback::Failed:
-        break;
+        case Rollback::Done:
+            // Should the removal fail, the next command rolls back again, to the same bytes.
+            (void)removeJournal(journalPath);
+            std::printf("Rolled back an unfinished update of %s.\n", archivePath.c_str());
+            return true;
+        case Rollback::Discarded:
+            (void)removeJournal(journalPath);  // it describes no change of this archive
+            return true;
+        case Rollback::Failed:
+            break;
     }
     std::printf("ERROR!! Rolling back the unfinished update of %s failed; its journal %s is kept.\n",
                 archivePath.c_str(), journalPath.c_str());
@@ -75,7 +75,8 @@ bool ArchiveUpdate::begin() {
         plan.tailPos = endPos_;
     }
     for (const EntryChange& change : changes_) {
-        plan.records.push_back({dataBin_.recordPositions[change.destFileId], encodeEntry(dataBin_.entries[change.destFileId])});
+        plan.records.push_back(
+            {dataBin_.recordPositions[change.destFileId], encodeEntry(dataBin_.entries[change.destFileId])});
     }
     if (!writeJournal(journalPath_, plan, archive_)) {
         (void)removeJournal(journalPath_);  // a journal written in part is torn; this tidies it away
@@ -84,10 +85,9 @@ bool ArchiveUpdate::begin() {
     open_ = true;
     // Reserving first makes a full disk (or a file size limit) fail here, before any byte of
     // the archive has changed.
-    const std::uint64_t spaceNeeded = std::accumulate(changes_.begin(), changes_.end(), std::uint64_t{0},
-                                                      [](std::uint64_t sum, const EntryChange& change) {
-                                                          return sum + change.maxStoredSize;
-                                                      });
+    const std::uint64_t spaceNeeded =
+        std::accumulate(changes_.begin(), changes_.end(), std::uint64_t{0},
+                        [](std::uint64_t sum, const EntryChange& change) { return sum + change.maxStoredSize; });
     if (!archive_.reserve(endPos_, spaceNeeded)) {
         (void)abandon();
         return false;

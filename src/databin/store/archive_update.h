@@ -38,8 +38,8 @@ struct EntryChange {
 };
 
 enum class UpdateResult {
-    Done,        // every change is written and flushed, and the journal is gone
-    Failed,      // nothing changed, or the archive was rolled back: it reads as before
+    Done,             // every change is written and flushed, and the journal is gone
+    Failed,           // nothing changed, or the archive was rolled back: it reads as before
     RolledBackLater,  // rolling back failed too: the journal is kept for the next command
 };
 
@@ -49,8 +49,7 @@ enum class UpdateResult {
 // one before. Nothing is printed.
 class ArchiveUpdate {
 public:
-    ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin,
-                  std::vector<EntryChange> changes);
+    ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin, std::vector<EntryChange> changes);
     ~ArchiveUpdate();
     ArchiveUpdate(const ArchiveUpdate&) = delete;
     ArchiveUpdate& operator=(const ArchiveUpdate&) = delete;
@@ -74,7 +73,7 @@ private:
     const std::vector<EntryChange> changes_;
     std::vector<DataBinEntry> updated_;  // the new records, one per change written
     std::uint64_t endPos_ = 0;           // where the next new bytes go
-    bool open_ = false;  // begun and neither finished nor abandoned
+    bool open_ = false;                  // begun and neither finished nor abandoned
 };
 
 }  // namespace databin

@@ -41,9 +41,7 @@ std::uint32_t crcUpdate(std::uint32_t crc, const std::uint8_t* bytes, std::size_
     return crc;
 }
 
-std::uint64_t tailOffset(std::uint32_t recordCount) {
-    return kJournalHeaderSize + kJournalRecordSize * recordCount;
-}
+std::uint64_t tailOffset(std::uint32_t recordCount) { return kJournalHeaderSize + kJournalRecordSize * recordCount; }
 
 std::vector<std::uint8_t> encodeHead(const JournalPlan& plan) {
     std::vector<std::uint8_t> head(tailOffset(static_cast<std::uint32_t>(plan.records.size())));
@@ -104,10 +102,11 @@ std::optional<LoadedJournal> readJournal(const platform::File& journal) {
         return std::nullopt;
     }
     std::uint32_t crc = 0;
-    const bool read = copyRange(journal, 0, *length - kCrcSize, [&crc](std::uint64_t, const std::uint8_t* bytes, std::size_t n) {
-        crc = crcUpdate(crc, bytes, n);
-        return true;
-    });
+    const bool read =
+        copyRange(journal, 0, *length - kCrcSize, [&crc](std::uint64_t, const std::uint8_t* bytes, std::size_t n) {
+            crc = crcUpdate(crc, bytes, n);
+            return true;
+        });
     std::array<std::uint8_t, kCrcSize> stored{};
     if (!read || journal.readAt(*length - kCrcSize, stored.data(), stored.size()) != stored.size() ||
         readU32le(stored, 0).value() != crc) {

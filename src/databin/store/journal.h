@@ -20,9 +20,9 @@ struct JournalRecord {
 
 // What an update will overwrite, and which archive state it starts from.
 struct JournalPlan {
-    std::uint64_t oldLength = 0;  // the archive's length before the update
-    std::uint64_t tailPos = 0;    // the archive's bytes from here to oldLength are kept; <= oldLength
-    std::uint32_t indexCrc = 0;   // indexCrcOf() the archive before the update
+    std::uint64_t oldLength = 0;         // the archive's length before the update
+    std::uint64_t tailPos = 0;           // the archive's bytes from here to oldLength are kept; <= oldLength
+    std::uint32_t indexCrc = 0;          // indexCrcOf() the archive before the update
     std::vector<JournalRecord> records;  // the old records of the entries the update changes
 };
 

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "databin/store/archive_update.h"
 #include "databin/format/byte_buffer.h"
 #include "databin/format/byte_order.h"
+#include "databin/format/index.h"
+#include "databin/store/archive_update.h"
 #include "databin/write/compact_check.h"
 #include "databin/write/compact_plan.h"
-#include "databin/format/index.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -164,7 +164,9 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
 
 std::string compactTempPath(const std::string& archivePath) { return archivePath + ".compact-tmp"; }
 
-CompactStatus compactArchive(const std::string& archivePath) { return compactArchive(archivePath, platform::replaceFile); }
+CompactStatus compactArchive(const std::string& archivePath) {
+    return compactArchive(archivePath, platform::replaceFile);
+}
 
 CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace) {
     std::optional<platform::File> lock = lockArchive(archivePath);
@@ -180,7 +182,8 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
     const platform::File& source = *lock;
     DataBin dataBin;
     if (!loadIndexFrom(dataBin, source)) return CompactStatus::Refused;  // loadIndexFrom has said why
-    if (const std::optional<EntryProblem> damage = findDamagedBounds(dataBin)) return refuseDamaged(archivePath, *damage);
+    if (const std::optional<EntryProblem> damage = findDamagedBounds(dataBin))
+        return refuseDamaged(archivePath, *damage);
     const CompactPlan plan = planCompaction(dataBin);
     if (plan.changesNothing(dataBin.archiveSize)) {
         if (const std::optional<EntryProblem> damage = StreamCheck(dataBin, source, checkThreadCount()).wait()) {

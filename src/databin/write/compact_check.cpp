@@ -14,7 +14,8 @@ std::optional<EntryProblem> findDamagedBounds(const DataBin& dataBin) {
         if (std::optional<EntryProblem> problem = recordProblem(dataBin, i)) return problem;
         const DataBinEntry& entry = dataBin.entries[i];
         const std::uint64_t available = storedInFile(dataBin, header, entry);
-        if (available < entry.storedSize) return EntryProblem{i, EntryFault::StoredPastEnd, available, entry.storedSize};
+        if (available < entry.storedSize)
+            return EntryProblem{i, EntryFault::StoredPastEnd, available, entry.storedSize};
     }
     return std::nullopt;
 }

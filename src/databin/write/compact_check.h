@@ -21,8 +21,9 @@ std::optional<EntryProblem> findDamagedBounds(const DataBin& dataBin);
 
 // Decodes the zlib stream of every compressed entry on threads of its own, while the caller
 // goes on (copying), each entry read as the unpack reads it (EntryReader); an entry is sound
-// when its stream ends with a good checksum after exactly `size` bytes. Entries that share one stream are decoded once. Only reads `archive`, which
-// must outlive the check, as must `dataBin`. The entries' stored bytes must lie inside the file.
+// when its stream ends with a good checksum after exactly `size` bytes. Entries that share one stream are decoded once.
+// Only reads `archive`, which must outlive the check, as must `dataBin`. The entries' stored bytes must lie inside the
+// file.
 class StreamCheck {
 public:
     StreamCheck(const DataBin& dataBin, const platform::File& archive, unsigned threadCount);

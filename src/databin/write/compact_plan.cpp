@@ -21,7 +21,8 @@ std::uint64_t tableEnd(const DataBin& dataBin) {
 // (a file shorter than the header loads with no entries and is kept whole).
 std::uint64_t indexEnd(const DataBin& dataBin) {
     std::uint64_t end = tableEnd(dataBin);
-    for (const std::uint32_t recordPos : dataBin.recordPositions) end = std::max(end, std::uint64_t{recordPos} + kEntrySize);
+    for (const std::uint32_t recordPos : dataBin.recordPositions)
+        end = std::max(end, std::uint64_t{recordPos} + kEntrySize);
     return std::min(end, dataBin.archiveSize);
 }
 
@@ -133,7 +134,8 @@ std::uint64_t frontForRecordPatches(const DataBin& dataBin, const std::vector<st
         if (plan.newDataPos[i] == dataPos[i]) continue;
         const std::uint64_t field = std::uint64_t{dataBin.recordPositions[i]} + kDataOffsetField;
         // Records starting within (field - kEntrySize, field + 8) share a byte with the field.
-        const auto near = std::lower_bound(recordPos.begin(), recordPos.end(), field + 1 > kEntrySize ? field + 1 - kEntrySize : 0);
+        const auto near =
+            std::lower_bound(recordPos.begin(), recordPos.end(), field + 1 > kEntrySize ? field + 1 - kEntrySize : 0);
         bool hit = kept.overlaps(field, field + 8);
         for (auto other = near; !hit && other != recordPos.end() && *other < field + 8; ++other) {
             hit = *other != dataBin.recordPositions[i];

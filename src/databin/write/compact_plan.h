@@ -24,9 +24,9 @@ struct CompactPlan {
     // [0, keptSize) is copied as it is: the header, the offset table, every record and any
     // stored bytes among them, each at its old position. Only the records' dataOffset changes.
     std::uint64_t keptSize = 0;
-    std::vector<Extent> extents;           // behind the kept front, in file order
-    std::vector<std::uint64_t> newDataPos; // per entry, in table order
-    std::uint64_t alignment = 1;           // every new data position is a multiple of it
+    std::vector<Extent> extents;            // behind the kept front, in file order
+    std::vector<std::uint64_t> newDataPos;  // per entry, in table order
+    std::uint64_t alignment = 1;            // every new data position is a multiple of it
     std::uint64_t newSize = 0;
 
     // True when the compacted archive would be the old one, byte for byte.

@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "databin/store/archive_update.h"
 #include "databin/format/compress.h"
+#include "databin/store/archive_update.h"
 
 namespace databin {
 namespace {

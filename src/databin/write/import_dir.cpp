@@ -8,11 +8,11 @@
 #include <deque>
 #include <vector>
 
-#include "databin/store/archive_update.h"
 #include "databin/format/compress.h"
 #include "databin/format/entry_reader.h"
 #include "databin/format/ordered_work.h"
 #include "databin/format/printable.h"
+#include "databin/store/archive_update.h"
 
 namespace databin {
 namespace {
@@ -173,7 +173,8 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
                         printable(changed[job].name) + line);
         return true;
     };
-    const bool allWritten = runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
+    const bool allWritten =
+        runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
     const UpdateResult result = allWritten ? update.finish() : update.abandon();
     if (result == UpdateResult::Done) return lines;
     if (allWritten || writeFailed || result == UpdateResult::RolledBackLater) reportWriteFailure(archivePath, result);
@@ -235,7 +236,8 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     if (!changed) return ImportDirResult::FileFailed;
     std::vector<std::string> lines;
     if (!changed->empty()) {
-        std::optional<std::vector<std::string>> replaced = replaceAll(*changed, *archive, archivePath, dataBin, threadCount);
+        std::optional<std::vector<std::string>> replaced =
+            replaceAll(*changed, *archive, archivePath, dataBin, threadCount);
         if (!replaced) return ImportDirResult::FileFailed;
         lines = std::move(*replaced);
     }

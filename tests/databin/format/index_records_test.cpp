@@ -43,12 +43,14 @@ Expected expectedFor(const Bytes& archive) {
     for (std::uint32_t i = 0; i < kEntryCount; ++i) {
         const std::uint32_t recordPos = readU32le(archive, 0x30 + 4 * i).value();
         RecordBytes record{};
-        for (std::size_t b = 0; b < kEntrySize && recordPos + b < archive.size(); ++b) record[b] = archive[recordPos + b];
+        for (std::size_t b = 0; b < kEntrySize && recordPos + b < archive.size(); ++b)
+            record[b] = archive[recordPos + b];
         expected.entries.push_back(decodeEntry(record));
         if (recordPos + kEntrySize > archive.size()) {
             char line[100];
-            std::snprintf(line, sizeof line, "ERROR!! Entry %" PRIu32 ": its record at 0x%08" PRIX32
-                          " runs past the end of the file.\n", i, recordPos);
+            std::snprintf(line, sizeof line,
+                          "ERROR!! Entry %" PRIu32 ": its record at 0x%08" PRIX32 " runs past the end of the file.\n",
+                          i, recordPos);
             expected.output += line;
         }
     }
@@ -78,7 +80,8 @@ TEST(LoadIndexRecords, SideBySideOrScatteredEachEntryHoldsItsOwnRecord) {
         expectLoadsAsItsBytesSay(shared, "one record for all");
 
         Bytes scattered = archive;  // one record far from the others, beyond a gap of 4 KiB
-        std::copy_n(archive.begin() + static_cast<long>(placement.recordPos[7]), kEntrySize, std::back_inserter(scattered));
+        std::copy_n(archive.begin() + static_cast<long>(placement.recordPos[7]), kEntrySize,
+                    std::back_inserter(scattered));
         scattered.insert(scattered.end() - static_cast<long>(kEntrySize), 4096, 0xEE);
         setRecordPos(scattered, 7, scattered.size() - kEntrySize);
         expectLoadsAsItsBytesSay(scattered, "scattered");

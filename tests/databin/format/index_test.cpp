@@ -119,8 +119,8 @@ TEST(LoadIndex, OffsetTablePastTheEndOfTheFileIsADamagedArchive) {
 TEST(LoadIndex, RecordsPastTheEndKeepZerosForTheirMissingBytes) {
     ScratchDir dir;
     Bytes archive = threeEntries().build();
-    archive_builder::putU32le(archive, 0x30 + 4, static_cast<std::uint32_t>(archive.size() - 4));   // entry 1: partly
-    archive_builder::putU32le(archive, 0x30 + 8, static_cast<std::uint32_t>(archive.size() + 100)); // entry 2: wholly
+    archive_builder::putU32le(archive, 0x30 + 4, static_cast<std::uint32_t>(archive.size() - 4));    // entry 1: partly
+    archive_builder::putU32le(archive, 0x30 + 8, static_cast<std::uint32_t>(archive.size() + 100));  // entry 2: wholly
     const Loaded loaded = load(archive);
     ASSERT_TRUE(loaded.ok);
     char expected[200];

@@ -41,7 +41,12 @@ TEST_P(InflaterTest, ReportsHowEachStreamEnds) {
     badChecksum.back() ^= 1;
     const Bytes cut(stream.begin(), stream.begin() + static_cast<long>(stream.size() / 2));
 
-    struct Case { const char* what; const Bytes& stream; std::size_t capacity; InflateStatus status; };
+    struct Case {
+        const char* what;
+        const Bytes& stream;
+        std::size_t capacity;
+        InflateStatus status;
+    };
     const Case cases[] = {
         {"exact capacity", stream, content.size(), InflateStatus::Complete},
         {"room to spare", stream, content.size() + 10, InflateStatus::Complete},
@@ -56,8 +61,8 @@ TEST_P(InflaterTest, ReportsHowEachStreamEnds) {
         EXPECT_EQ(outcome.status, c.status) << c.what;
         // Whatever was delivered is the true prefix of the content.
         const std::size_t checkable = c.status == InflateStatus::Damaged ? 0 : outcome.out.size();
-        EXPECT_TRUE(std::equal(outcome.out.begin(), outcome.out.begin() + static_cast<long>(checkable),
-                               content.begin()))
+        EXPECT_TRUE(
+            std::equal(outcome.out.begin(), outcome.out.begin() + static_cast<long>(checkable), content.begin()))
             << c.what;
     }
     const Outcome overflow = inflateWith(inflater, stream, content.size() - 1);

@@ -14,10 +14,14 @@ TEST(Layout, RecordDecodesAndEncodesBackToTheSameBytes) {
 
 TEST(Layout, FieldsAreLittleEndianAtTheirOffsets) {
     RecordBytes bytes{};
-    bytes[0x00] = 0x01; bytes[0x07] = 0x80;  // dataOffset
-    bytes[0x08] = 0x02; bytes[0x0B] = 0x40;  // size
-    bytes[0x0C] = 0x03; bytes[0x0F] = 0x20;  // storedSize
-    bytes[0x10] = 0xAA; bytes[0x1F] = 0xBB;  // tailBytes
+    bytes[0x00] = 0x01;
+    bytes[0x07] = 0x80;  // dataOffset
+    bytes[0x08] = 0x02;
+    bytes[0x0B] = 0x40;  // size
+    bytes[0x0C] = 0x03;
+    bytes[0x0F] = 0x20;  // storedSize
+    bytes[0x10] = 0xAA;
+    bytes[0x1F] = 0xBB;  // tailBytes
     const DataBinEntry entry = decodeEntry(bytes);
     EXPECT_EQ(entry.dataOffset, 0x8000000000000001ull);
     EXPECT_EQ(entry.size, 0x40000002u);

@@ -64,8 +64,14 @@ TEST(OrderedWork, AFalseCommitStopsTheJobs) {
         std::vector<std::size_t> committed;
         const bool all = runInOrder<int>(
             1000, threads, 4, [](std::size_t) { return 1; },
-            [&](unsigned, std::size_t) { ++worked; return 0; },
-            [&](std::size_t job, int&) { committed.push_back(job); return job < 9; });
+            [&](unsigned, std::size_t) {
+                ++worked;
+                return 0;
+            },
+            [&](std::size_t job, int&) {
+                committed.push_back(job);
+                return job < 9;
+            });
         EXPECT_FALSE(all);
         EXPECT_EQ(committed.size(), 10u) << threads;
         EXPECT_LE(worked.load(), 10u + 4u) << threads;  // no more than the budget beyond the stop

@@ -19,7 +19,11 @@ Bytes withNameByte(std::uint8_t first) {
 }
 
 TEST(ModelSignature, NeedsMagicAPrintableFirstNameByteAndRoomForTheName) {
-    struct Case { const char* what; Bytes content; bool isModel; };
+    struct Case {
+        const char* what;
+        Bytes content;
+        bool isModel;
+    };
     const Case cases[] = {
         {"model", modelContent("body", 0x60), true},
         {"name starts with '!'", withNameByte(0x21), true},
@@ -28,15 +32,31 @@ TEST(ModelSignature, NeedsMagicAPrintableFirstNameByteAndRoomForTheName) {
         {"zero name", withNameByte(0x00), false},
         {"DEL name", withNameByte(0x7F), false},
         {"high byte name", withNameByte(0xC3), false},
-        {"wrong magic", [] { Bytes c = modelContent("body", 0x60); c[3] = 'X'; return c; }(), false},
-        {"too short for a name", [] { Bytes c = modelContent("body", 0x60); c.pop_back(); return c; }(), false},
+        {"wrong magic",
+         [] {
+             Bytes c = modelContent("body", 0x60);
+             c[3] = 'X';
+             return c;
+         }(),
+         false},
+        {"too short for a name",
+         [] {
+             Bytes c = modelContent("body", 0x60);
+             c.pop_back();
+             return c;
+         }(),
+         false},
         {"empty", Bytes{}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(hasModelSignature(c.content), c.isModel) << c.what;
 }
 
 TEST(OutputNamer, NamesModelsCompanionsAndNumberedEntries) {
-    struct Step { std::uint32_t entryNumber; Bytes content; const char* expected; };
+    struct Step {
+        std::uint32_t entryNumber;
+        Bytes content;
+        const char* expected;
+    };
     const Step steps[] = {
         {7, plain(), "_outData/0007.dat"},
         {12, modelContent("body", 0x80), "_outData/00012_body.TMC"},

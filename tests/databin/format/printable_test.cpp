@@ -7,7 +7,10 @@ namespace {
 
 TEST(Printable, EscapesControlBytesAndKeepsEveryOtherByte) {
     using namespace std::string_view_literals;
-    struct Case { std::string_view bytes; std::string_view expected; };
+    struct Case {
+        std::string_view bytes;
+        std::string_view expected;
+    };
     const Case cases[] = {
         {"", ""},
         {"_outData/00012_body.TMC", "_outData/00012_body.TMC"},

@@ -6,7 +6,11 @@ namespace databin {
 namespace {
 
 TEST(GlobMatch, StarAndQuestionMarkOnWholeNames) {
-    struct Case { const char* pattern; const char* name; bool matches; };
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
     const Case cases[] = {
         {"*.TMC", "00018_model18.TMC", true},
         {"*.TMC", "00019_model18.TMCL", false},

@@ -26,12 +26,13 @@ Bytes mixedArchive() {
     archive_builder::Rng rng(11);
     for (std::uint32_t i = 0; i < 600; ++i) {
         Bytes content = archive_builder::gameLikeContent(rng, i % 97 == 0 ? 3'000'000 : 50 + rng.below(20'000));
-        if (i % 40 == 7) content = archive_builder::modelContent(std::string("m").append(std::to_string(i)), 0x60 + content.size());
-        archive_builder::Entry entry = i % 5 == 0 ? archive_builder::storedEntry(content)
-                                                  : archive_builder::compressedEntry(content);
+        if (i % 40 == 7)
+            content = archive_builder::modelContent(std::string("m").append(std::to_string(i)), 0x60 + content.size());
+        archive_builder::Entry entry =
+            i % 5 == 0 ? archive_builder::storedEntry(content) : archive_builder::compressedEntry(content);
         if (i % 53 == 3 && entry.stored.size() > 20) entry.stored[entry.stored.size() / 2] ^= 0x55;  // damaged stream
-        if (i % 71 == 5) entry.size += 9;                                                          // stream too short
-        if (i % 89 == 9) entry.storedSize = 0x7FFFFFF0;                                            // past the end
+        if (i % 71 == 5) entry.size += 9;                                                            // stream too short
+        if (i % 89 == 9) entry.storedSize = 0x7FFFFFF0;                                              // past the end
         builder.add(entry);
     }
     return builder.build();
@@ -79,8 +80,10 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
         EXPECT_EQ(manyVerify.output, oneVerify.output);
 
         const std::string many = "many" + std::to_string(threads);
-        const Outcome oneExtract = capture("one", [&] { (void)extractEntries("archive.bin", "one", some, nullptr, 1); });
-        const Outcome manyExtract = capture(many, [&] { (void)extractEntries("archive.bin", many, some, nullptr, threads); });
+        const Outcome oneExtract =
+            capture("one", [&] { (void)extractEntries("archive.bin", "one", some, nullptr, 1); });
+        const Outcome manyExtract =
+            capture(many, [&] { (void)extractEntries("archive.bin", many, some, nullptr, threads); });
         EXPECT_EQ(manyExtract.output.substr(0, manyExtract.output.rfind("Extracted")),
                   oneExtract.output.substr(0, oneExtract.output.rfind("Extracted")));
         EXPECT_EQ(manyExtract.tree, oneExtract.tree);

@@ -21,9 +21,8 @@ using Tree = std::map<std::string, Bytes>;
 using archive_builder::textBytes;
 
 // Entry 0 stored, entry 1 compressed, entry 2 empty.
-const Tree kContents{{"0000.dat", textBytes("the new content of entry zero")},
-                     {"0001.dat", Bytes(3000, 'c')},
-                     {"0002.dat", {}}};
+const Tree kContents{
+    {"0000.dat", textBytes("the new content of entry zero")}, {"0001.dat", Bytes(3000, 'c')}, {"0002.dat", {}}};
 
 struct Unpacked {
     std::string output;
@@ -61,7 +60,10 @@ TEST(UnpackOutput, LeftoversShorterOrLongerAreRewrittenExactly) {
 TEST(UnpackOutput, AFailedWriteOverALeftoverLeavesItEmpty) {
     const Tree leftovers{{"0001.dat", Bytes(5000, 'x')}};
     const char* const kError = "ERROR!! Entry 1: can't write the output file _outData/0001.dat\n";
-    struct Case { const char* what; std::function<void()> arm; };
+    struct Case {
+        const char* what;
+        std::function<void()> arm;
+    };
     const Case cases[] = {
         {"write fails", [] { platform::write_faults::armWrite(2, WriteFault::Fail); }},
         {"write stops half way", [] { platform::write_faults::armWrite(2, WriteFault::Short); }},

@@ -19,8 +19,8 @@ using archive_builder::Bytes;
 using archive_builder::readFile;
 using archive_builder::writeFile;
 using test_support::ChildResult;
-using test_support::runCommandInChild;
 using test_support::ImportArchive;
+using test_support::runCommandInChild;
 using test_support::ScratchDir;
 using Tree = std::map<std::string, Bytes>;
 namespace fs = std::filesystem;
@@ -45,7 +45,8 @@ Unpacked unpackNow() {
 Bytes lastFirstArchive() {
     archive_builder::ArchiveBuilder builder;
     builder.tableBase(0x10).dataBase(0x200).dataReversed();
-    for (std::uint32_t i = 0; i < 5; ++i) builder.add(archive_builder::compressedEntry(test_support::compressibleContent(40 + i, 900 + 300 * i)));
+    for (std::uint32_t i = 0; i < 5; ++i)
+        builder.add(archive_builder::compressedEntry(test_support::compressibleContent(40 + i, 900 + 300 * i)));
     return builder.build();
 }
 
@@ -60,12 +61,18 @@ std::vector<Scenario> scenarios() {
     const ImportArchive importArchive = test_support::importArchive();
     const Bytes longer = test_support::compressibleContent(50, 20000);
     std::vector<Scenario> all;
-    all.push_back({"import over the last entry, longer", importArchive.bytes, {{"new.bin", longer}},
+    all.push_back({"import over the last entry, longer",
+                   importArchive.bytes,
+                   {{"new.bin", longer}},
                    {"ngpcImport", "new.bin", kArchive, std::to_string(ImportArchive::kLastEntry)}});
-    all.push_back({"import over the last entry, shorter", importArchive.bytes, {{"new.bin", Bytes(40, 's')}},
+    all.push_back({"import over the last entry, shorter",
+                   importArchive.bytes,
+                   {{"new.bin", Bytes(40, 's')}},
                    {"ngpcImport", "new.bin", kArchive, std::to_string(ImportArchive::kLastEntry)}});
-    all.push_back({"import appended", importArchive.bytes, {{"new.bin", longer}}, {"ngpcImport", "new.bin", kArchive, "1"}});
-    all.push_back({"folder import, first change over the last entry", lastFirstArchive(),
+    all.push_back(
+        {"import appended", importArchive.bytes, {{"new.bin", longer}}, {"ngpcImport", "new.bin", kArchive, "1"}});
+    all.push_back({"folder import, first change over the last entry",
+                   lastFirstArchive(),
                    {{"edits/0000.dat", test_support::compressibleContent(60, 700)},
                     {"edits/0002.dat", test_support::incompressibleContent(61, 500)},
                     {"edits/0004.dat", longer},
@@ -112,11 +119,12 @@ TEST(UpdateCrash, EveryStepKilledLeavesTheArchiveAsBeforeOrAsAfter) {
             } else {
                 EXPECT_EQ(next.output, "") << scenario.name << " step " << step;
                 EXPECT_TRUE(next.tree == before.tree || next.tree == after.tree) << scenario.name << " step " << step;
-                EXPECT_TRUE(archive == scenario.archive || archive == afterArchive) << scenario.name << " step " << step;
+                EXPECT_TRUE(archive == scenario.archive || archive == afterArchive)
+                    << scenario.name << " step " << step;
             }
             EXPECT_EQ(unpackNow().output, "") << scenario.name << " step " << step;  // rolled back once only
         }
-        EXPECT_GT(step, 8u) << scenario.name;  // journal, data, length, records, flushes, removal
+        EXPECT_GT(step, 8u) << scenario.name;       // journal, data, length, records, flushes, removal
         EXPECT_GE(rollbacks, 4u) << scenario.name;  // from the reserve to the journal's removal
     }
 }

@@ -58,7 +58,12 @@ TEST(CompactFaults, WithoutAFaultTheArchiveIsCompacted) {
 
 TEST(CompactFaults, AFailedWriteCutFlushOrRenameLeavesTheArchiveAsItWas) {
     const std::string notWritten = "ERROR!! Can't write archive.bin.compact-tmp; archive.bin is left as it was.\n";
-    struct Fault { const char* name; std::function<void()> arm; ReplaceFile replace; std::string output; };
+    struct Fault {
+        const char* name;
+        std::function<void()> arm;
+        ReplaceFile replace;
+        std::string output;
+    };
     const Fault faults[] = {
         {"front not written", [] { platform::write_faults::armWrite(1, WriteFault::Fail); }, platform::replaceFile,
          notWritten},

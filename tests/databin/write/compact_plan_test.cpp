@@ -26,7 +26,10 @@ DataBin indexOf(const std::vector<std::uint64_t>& positions, const std::vector<s
 }
 
 TEST(CompactPlan, CommonAlignmentIsTheLargestPowerOfTwoUpTo2048) {
-    struct Case { std::vector<std::uint64_t> positions; std::uint64_t alignment; };
+    struct Case {
+        std::vector<std::uint64_t> positions;
+        std::uint64_t alignment;
+    };
     const Case cases[] = {
         {{}, 2048}, {{0}, 2048}, {{4096, 8192}, 2048}, {{2048, 3072}, 1024}, {{16, 48, 4096}, 16}, {{16, 17}, 1},
     };
@@ -100,7 +103,10 @@ TEST(CompactPlan, AnEntryWhoseRecordLiesInKeptBytesStaysInPlace) {
     const std::uint64_t start = 48 + 2 * 36;  // the records end here
     const std::uint64_t record0 = 48 + 2 * 4;
     const Case cases[] = {
-        {"in the stored bytes of entry 0, in front", {start, 3000}, static_cast<std::uint32_t>(start + 8), {start, 3000}},
+        {"in the stored bytes of entry 0, in front",
+         {start, 3000},
+         static_cast<std::uint32_t>(start + 8),
+         {start, 3000}},
         {"over the offset table", {1000, 3000}, 48, {1000, 3000}},
         {"over the tail of entry 0's record", {3000, 1000}, static_cast<std::uint32_t>(record0 + 16), {1008, 1000}},
         {"after the stored bytes of entry 0", {1000, 3000}, 1500, {1000, 1536}},

@@ -16,15 +16,20 @@ using archive_builder::Bytes;
 using test_support::ScratchDir;
 
 TEST(ChooseWritePos, OverwritesOnlyWhenTheOldBytesReachTheEndOfTheArchive) {
-    struct Case { std::uint64_t start; std::uint32_t storedSize; std::uint64_t archiveSize; std::uint64_t pos; };
+    struct Case {
+        std::uint64_t start;
+        std::uint32_t storedSize;
+        std::uint64_t archiveSize;
+        std::uint64_t pos;
+    };
     const Case cases[] = {
-        {100, 50, 200, 200},   // in the middle: appended
-        {100, 99, 200, 200},   // ends one byte before the end: appended
-        {100, 100, 200, 100},  // ends exactly at the end: overwritten
-        {100, 150, 200, 100},  // runs past the end: overwritten
-        {300, 0, 200, 200},    // lies wholly past the end: appended, leaving no hole
-        {200, 0, 200, 200},    // empty, at the end
-        {0xFFFFFFFFFFFFFFF0, 0x20, 200, 200},  // the end wraps to 0x10 in 64 bits: appended
+        {100, 50, 200, 200},                          // in the middle: appended
+        {100, 99, 200, 200},                          // ends one byte before the end: appended
+        {100, 100, 200, 100},                         // ends exactly at the end: overwritten
+        {100, 150, 200, 100},                         // runs past the end: overwritten
+        {300, 0, 200, 200},                           // lies wholly past the end: appended, leaving no hole
+        {200, 0, 200, 200},                           // empty, at the end
+        {0xFFFFFFFFFFFFFFF0, 0x20, 200, 200},         // the end wraps to 0x10 in 64 bits: appended
         {0x100000000, 16, 0x100000010, 0x100000000},  // positions beyond 4 GiB keep their high bits
     };
     for (const Case& c : cases) {
@@ -38,7 +43,8 @@ TEST(PackedCapacity, IsZlibsOldBoundIn32Bits) {
     EXPECT_EQ(packedCapacity(4096), 4096u + 1 + 0 + 0 + 13);
     EXPECT_EQ(packedCapacity(1u << 25), (1u << 25) + (1u << 13) + (1u << 11) + 1 + 13);
     EXPECT_EQ(packedCapacity(0xFFFFFFFF), 0xFFFFFFFFu + 0xFFFFFu + 0x3FFFFu + 0x7Fu + 13u);  // wraps
-    for (std::uint32_t length : {1u, 1000u, 65536u, 123456789u}) EXPECT_EQ(packedCapacity(length), compressBound(length));
+    for (std::uint32_t length : {1u, 1000u, 65536u, 123456789u})
+        EXPECT_EQ(packedCapacity(length), compressBound(length));
 }
 
 struct Compressed {
