@@ -14,7 +14,7 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 
 # The only DLLs databin.exe may import: parts of Windows itself.
-WINDOWS_SYSTEM_DLLS='^(KERNEL32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ADVAPI32|USER32|WS2_32|bcrypt|ntdll)\.dll$'
+WINDOWS_SYSTEM_DLLS='^(KERNEL32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ADVAPI32|USER32|SHELL32|WS2_32|bcrypt|ntdll)\.dll$'
 
 # build_windows DIR: cross-compiles DIR/databin.exe (and the test helper DIR/hold_open.exe),
 # statically linked: no DLL but Windows' own needs to travel with it. It inflates with libdeflate,

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "platform/process.h"
 
 namespace cli {
 namespace {
@@ -60,7 +61,8 @@ int dispatch(const CommandArgs& args) {
 }
 
 int runEntry(int argc, const char* const* argv) {
-    const int status = argc > 1 ? dispatch(makeCommandArgs(argc, argv)) : kExitOk;
+    platform::printUtf8ToConsole();
+    const int status = argc > 1 ? dispatch(platform::argumentWords(argc, argv)) : kExitOk;
     std::fflush(stdout);
     return status;
 }

@@ -20,6 +20,11 @@ bool isDirectory(const std::string& path);
 bool createDirectory(const std::string& path);
 // True when a file name on this system can hold `byte` as it is. The zero byte and '/' never can.
 bool fileNameCanHold(char byte);
+// True when this system's file names are Unicode text (Windows), so that bytes from an archive
+// must become characters before they can name a file; false when names are bytes (POSIX).
+bool fileNamesAreText();
+// True when this system's file names are matched without regard to ASCII case (Windows).
+bool fileNamesIgnoreCase();
 // Removes the file at `path`; true on success.
 bool removeFile(const std::string& path);
 // Flushes the folder that holds `path` to the disk, so that a file created or removed there

@@ -49,6 +49,10 @@ bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 077
 
 bool fileNameCanHold(char byte) { return byte != '\0' && byte != '/'; }
 
+bool fileNamesAreText() { return false; }
+
+bool fileNamesIgnoreCase() { return false; }
+
 bool removeFile(const std::string& path) { return write_faults::removeAllowed() && ::unlink(path.c_str()) == 0; }
 
 bool syncFolderOf(const std::string& path) {

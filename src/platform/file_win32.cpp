@@ -1,5 +1,5 @@
-// Windows implementation of the file layer, on the Win32 "A" calls: paths are 8-bit strings
-// handed to the system unchanged, in the process's ANSI code page.
+// Windows implementation of the file layer, on the Win32 "W" calls: the tool's paths are UTF-8,
+// converted to UTF-16 here (wide_text_win32.h), so any path Windows can hold can be named.
 #include "platform/file.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/wide_text_win32.h"
 #include "platform/write_faults.h"
 
 namespace platform {
@@ -23,8 +24,8 @@ HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 // INVALID_HANDLE_VALUE is all bits set, which is File's kNoHandle too.
 std::intptr_t openHandle(const std::string& path, DWORD access, DWORD shareMode, DWORD disposition) {
-    const HANDLE handle =
-        ::CreateFileA(path.c_str(), access, shareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(wideFromUtf8(path).c_str(), access, shareMode, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     return reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -63,26 +64,30 @@ std::optional<std::uint64_t> endOfFile(HANDLE handle) {
 
 }  // namespace
 
-// GetFileAttributesA takes "_outData/" with its trailing slash as the directory it names.
-bool pathExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// GetFileAttributesW takes "_outData/" with its trailing slash as the directory it names.
+bool pathExists(const std::string& path) {
+    return ::GetFileAttributesW(wideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool isDirectory(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wideFromUtf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool createDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool createDirectory(const std::string& path) { return ::CreateDirectoryW(wideFromUtf8(path).c_str(), nullptr) != 0; }
 
-bool removeFile(const std::string& path) { return write_faults::removeAllowed() && ::DeleteFileA(path.c_str()) != 0; }
+bool removeFile(const std::string& path) {
+    return write_faults::removeAllowed() && ::DeleteFileW(wideFromUtf8(path).c_str()) != 0;
+}
 
 // NTFS journals its folder changes itself, and Windows offers no flush of a folder to programs
 // without backup rights: a created or removed file is as durable as the file system makes it.
 bool syncFolderOf(const std::string&) { return write_faults::syncAllowed(); }
 
 std::optional<std::vector<std::string>> listFiles(const std::string& dir) {
-    WIN32_FIND_DATAA found;
+    WIN32_FIND_DATAW found;
     const std::string pattern = dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "*" : "\\*");
-    const HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+    const HANDLE search = ::FindFirstFileW(wideFromUtf8(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return ::GetLastError() == ERROR_FILE_NOT_FOUND
                    ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
@@ -91,17 +96,18 @@ std::optional<std::vector<std::string>> listFiles(const std::string& dir) {
     std::vector<std::string> names;
     do {
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
-            names.emplace_back(found.cFileName);
+            names.push_back(utf8FromWide(found.cFileName));
         }
-    } while (::FindNextFileA(search, &found));
+    } while (::FindNextFileW(search, &found));
     ::FindClose(search);
     return names;
 }
 
 std::optional<FileId> fileIdOf(const std::string& path) {
     // Opening with no access at all still reads the file's identity, and shares with every opener.
-    const HANDLE handle = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(wideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info;
     const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
@@ -116,6 +122,10 @@ bool fileNameCanHold(char byte) {
     constexpr std::string_view kReserved = "<>:\"/\\|?*";
     return static_cast<unsigned char>(byte) >= 0x20 && kReserved.find(byte) == std::string_view::npos;
 }
+
+bool fileNamesAreText() { return true; }
+
+bool fileNamesIgnoreCase() { return true; }
 
 // Readers let others read and write meanwhile, as the C runtime's fopen does.
 std::optional<File> File::openForRead(const std::string& path) {
@@ -230,8 +240,8 @@ bool File::close() {
 
 // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
 bool replaceFile(const std::string& from, const std::string& to) {
-    return write_faults::renameAllowed() &&
-           ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return write_faults::renameAllowed() && ::MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(),
+                                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool replaceNeedsTargetClosed() { return true; }

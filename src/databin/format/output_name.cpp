@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "databin/format/name_text.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -13,20 +14,20 @@ constexpr std::size_t kModelNamePos = 0x50;
 constexpr std::size_t kModelNameEnd = 0x60;
 constexpr std::uint8_t kModelMagic[4] = {'T', 'M', 'C', 0};
 
-// Formats into `out`, whose storage is reused, so that naming allocates nothing per entry.
+// Formats into `out`, whose storage is reused, so that naming allocates nothing per entry once
+// it has grown to the longest name. The folder may be any length (a folder the user named).
 template <typename... Args>
 const std::string& formatInto(std::string& out, const char* pattern, Args... args) {
-    char path[256];  // "_outData/" + 10 digits + 16 name bytes + extension fit with room to spare
-    std::snprintf(path, sizeof path, pattern, args...);
-    out.assign(path);
+    const int length = std::snprintf(nullptr, 0, pattern, args...);
+    out.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    std::snprintf(out.data(), out.size() + 1, pattern, args...);
     return out;
 }
 
 // A name byte as it enters the output name. The name comes from the archive: a separator in it
 // must not lead out of the output directory on any system, and a byte this system's file names
-// cannot hold must not cost the entry its file. The zero byte ends the name and stays.
+// cannot hold must not cost the entry its file.
 char outputNameByte(char byte) {
-    if (byte == '\0') return byte;
     return (byte == '/' || byte == '\\' || !platform::fileNameCanHold(byte)) ? '_' : byte;
 }
 
@@ -42,9 +43,13 @@ bool hasModelSignature(ByteView content) {
 
 const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
     if (hasModelSignature(content)) {
-        for (std::size_t i = 0; i < kModelNameSize; ++i) {
-            modelName_[i] = outputNameByte(static_cast<char>(content[kModelNamePos + i]));
+        modelName_.clear();
+        for (std::size_t i = 0; i < kModelNameSize && content[kModelNamePos + i] != 0; ++i) {
+            modelName_.push_back(outputNameByte(static_cast<char>(content[kModelNamePos + i])));
         }
+        // Where file names are text, the name's bytes are taken as UTF-8 when they are, and as
+        // one character per byte otherwise (name_text.h), in every command alike.
+        if (platform::fileNamesAreText()) modelName_ = nameAsUtf8(modelName_);
         pendingList_ = true;
         return formatInto(path_, "%s%05" PRIu32 "_%s.TMC", outputDir_.c_str(), entryNumber, modelName_.data());
     }

@@ -2,7 +2,6 @@
 // companion, every other entry by its number.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -30,9 +29,9 @@ public:
 private:
     static constexpr std::size_t kModelNameSize = 16;
     std::string outputDir_;
-    std::array<char, kModelNameSize + 1> modelName_{};  // zero-terminated, always
-    bool pendingList_ = false;                          // the previous entry was a model, so this one is its companion
-    std::string path_;                                  // the last name, its storage reused from entry to entry
+    std::string modelName_;     // as it enters a file name
+    bool pendingList_ = false;  // the previous entry was a model, so this one is its companion
+    std::string path_;          // the last name, its storage reused from entry to entry
 };
 
 }  // namespace databin

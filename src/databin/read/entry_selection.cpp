@@ -3,9 +3,21 @@
 
 #include <algorithm>
 
+#include "platform/file.h"
+
 namespace databin {
 
-bool globMatch(std::string_view pattern, std::string_view name) {
+namespace {
+
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameByte(char a, char b, NameCase nameCase) {
+    return a == b || (nameCase == NameCase::IgnoreAscii && foldAscii(a) == foldAscii(b));
+}
+
+}  // namespace
+
+bool globMatch(std::string_view pattern, std::string_view name, NameCase nameCase) {
     // Greedy with one point of return: on a mismatch, the last '*' takes one more byte. Linear
     // in practice, and never worse than pattern length times name length.
     std::size_t p = 0;
@@ -16,7 +28,7 @@ bool globMatch(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starAt = ++p;
             starName = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || sameByte(pattern[p], name[n], nameCase))) {
             ++p;
             ++n;
         } else if (starAt != std::string_view::npos) {
@@ -29,6 +41,8 @@ bool globMatch(std::string_view pattern, std::string_view name) {
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
+
+NameCase systemNameCase() { return platform::fileNamesIgnoreCase() ? NameCase::IgnoreAscii : NameCase::Exact; }
 
 EntrySelection EntrySelection::all() {
     EntrySelection selection;
@@ -47,8 +61,9 @@ bool EntrySelection::selectsNumber(std::uint64_t entryNumber) const {
 }
 
 bool EntrySelection::selectsName(std::string_view name) const {
+    const NameCase nameCase = systemNameCase();
     return std::any_of(patterns_.begin(), patterns_.end(),
-                       [&](const std::string& pattern) { return globMatch(pattern, name); });
+                       [&](const std::string& pattern) { return globMatch(pattern, name, nameCase); });
 }
 
 }  // namespace databin

@@ -9,9 +9,16 @@
 
 namespace databin {
 
-// True when `name` matches `pattern` as a whole, byte for byte, where '*' in the pattern stands
-// for any run of bytes (the empty one too) and '?' for any one byte.
-bool globMatch(std::string_view pattern, std::string_view name);
+// How letters of a pattern meet those of a name: exactly, or with ASCII letters folded to one case.
+enum class NameCase { Exact, IgnoreAscii };
+
+// The system's own way with file names: ASCII case ignored on Windows, exact on POSIX.
+NameCase systemNameCase();
+
+// True when `name` matches `pattern` as a whole, byte for byte (ASCII letters in either case
+// with IgnoreAscii), where '*' in the pattern stands for any run of bytes (the empty one too)
+// and '?' for any one byte.
+bool globMatch(std::string_view pattern, std::string_view name, NameCase nameCase = NameCase::Exact);
 
 class EntrySelection {
 public:
@@ -20,7 +27,8 @@ public:
 
     // Entries `first` to `last`, both included (first <= last).
     void addRange(std::uint32_t first, std::uint32_t last);
-    // Entries whose output name, without its folder, matches `pattern` (see globMatch).
+    // Entries whose output name, without its folder, matches `pattern` (see globMatch), in the
+    // system's name case (systemNameCase).
     void addPattern(std::string pattern);
 
     bool selectsAll() const { return all_; }

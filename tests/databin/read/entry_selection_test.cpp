@@ -34,5 +34,27 @@ TEST(GlobMatch, StarAndQuestionMarkOnWholeNames) {
     for (const Case& c : cases) EXPECT_EQ(globMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
+TEST(GlobMatch, IgnoringCaseFoldsAsciiLettersOnly) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool exact;
+        bool ignoringCase;
+    };
+    const Case cases[] = {
+        {"*.tmc", "00018_model18.TMC", false, true},
+        {"*.TMC", "00018_Model18.tmc", false, true},
+        {"0001.DAT", "0001.dat", false, true},
+        {"*.tmc", "00019_model18.TMCL", false, false},
+        {"@", "`", false, false},                // the bytes next to the letters do not fold
+        {"\xC3\xA9", "\xC3\x89", false, false},  // nor do letters beyond ASCII
+        {"A?c", "abC", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(globMatch(c.pattern, c.name, NameCase::Exact), c.exact) << c.pattern << " " << c.name;
+        EXPECT_EQ(globMatch(c.pattern, c.name, NameCase::IgnoreAscii), c.ignoringCase) << c.pattern << " " << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace databin
