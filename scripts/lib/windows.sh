@@ -32,6 +32,7 @@ build_windows() {
     cmake --build "$dir" -j "$JOBS"
     check_system_imports "$dir/databin.exe"
     check_system_imports "$dir/hold_open.exe"
+    check_system_imports "$dir/new_console.exe"
 }
 
 # build_windows_libdeflate DIR: DIR/include/libdeflate.h and DIR/lib/libdeflate.a, a static
@@ -113,7 +114,7 @@ run_e2e_under_wine() {
     echo "End-to-end tests against $WIN_BUILD_DIR/databin.exe under Wine"
     rm -f "$report"
     DATABIN_TEST_EXE="$WIN_BUILD_DIR/databin.exe" DATABIN_TEST_LAUNCHER="$WINE" DATABIN_TEST_CRLF=1 \
-        DATABIN_TEST_HOLD_OPEN="$WIN_BUILD_DIR/hold_open.exe" \
+        DATABIN_TEST_HOLD_OPEN="$WIN_BUILD_DIR/hold_open.exe" DATABIN_TEST_NEW_CONSOLE="$WIN_BUILD_DIR/new_console.exe" \
         timeout --kill-after=10 600 "$tests" --gtest_filter='*E2E*' --gtest_brief=1 \
         --gtest_output="xml:$report" >"$log" 2>&1 || status=$?
     cat "$log"

@@ -1,12 +1,10 @@
 // Building CommandArgs from the process arguments.
 #include "cli/command_args.h"
 
+#include "platform/process.h"
+
 namespace cli {
 
-CommandArgs makeCommandArgs(int argc, const char* const* argv) {
-    CommandArgs args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return args;
-}
+CommandArgs makeCommandArgs(int argc, const char* const* argv) { return platform::argumentWords(argc, argv); }
 
 }  // namespace cli

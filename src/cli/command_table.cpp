@@ -1,10 +1,12 @@
 // The command rows and dispatch.
 #include "cli/command_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/drop_start.h"
 #include "platform/process.h"
 
 namespace cli {
@@ -51,6 +53,11 @@ bool namesRow(std::string_view word, const CommandRow& row) {
     return sameCommandWord(word, row.word) || (!row.alias.empty() && sameCommandWord(word, row.alias));
 }
 
+bool namesAnyRow(std::string_view word) {
+    const auto table = commandTable();
+    return std::any_of(table.begin(), table.end(), [&](const CommandRow& row) { return namesRow(word, row); });
+}
+
 int dispatch(const CommandArgs& args) {
     if (args.empty()) return kExitOk;
     for (const CommandRow& row : commandTable()) {
@@ -62,7 +69,12 @@ int dispatch(const CommandArgs& args) {
 
 int runEntry(int argc, const char* const* argv) {
     platform::printUtf8ToConsole();
-    const int status = argc > 1 ? dispatch(platform::argumentWords(argc, argv)) : kExitOk;
+    const CommandArgs args = makeCommandArgs(argc, argv);
+    // Started from the file manager, the words are the files dropped onto the program, and the
+    // console closes with the process: what it does is said in words, and the window waits.
+    // A command word still runs its command, as from a console.
+    const bool dropped = platform::consoleIsItsOwn() && (args.empty() || !namesAnyRow(args[0]));
+    const int status = dropped ? runDropped(args, stdin) : dispatch(args);
     std::fflush(stdout);
     return status;
 }

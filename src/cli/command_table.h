@@ -27,11 +27,15 @@ bool sameCommandWord(std::string_view a, std::string_view b);
 // True when `word` names `row`: its word or its alias, without regard to ASCII case.
 bool namesRow(std::string_view word, const CommandRow& row);
 
+// True when `word` names a row of the table.
+bool namesAnyRow(std::string_view word);
+
 // Runs the handler of the first row whose word or alias matches word 0, if enough words are there, and
 // returns its exit status; otherwise does nothing at all and returns 0.
 int dispatch(const CommandArgs& args);
 
-// The process entry: dispatches the arguments and returns the exit status.
+// The process entry: dispatches the arguments (or, started from the file manager, takes them
+// for dropped files: drop_start.h) and returns the exit status.
 int runEntry(int argc, const char* const* argv);
 
 }  // namespace cli

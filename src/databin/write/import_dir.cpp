@@ -204,6 +204,12 @@ std::optional<platform::File> openArchive(const std::string& archivePath, DataBi
     return archive;
 }
 
+std::vector<std::string> namesOf(const std::vector<NamedFile>& files) {
+    std::vector<std::string> names;
+    for (const NamedFile& file : files) names.push_back(file.name);
+    return names;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
@@ -218,7 +224,8 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
     return number;
 }
 
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount) {
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount,
+                          const std::function<bool(const std::vector<std::string>& changed)>& confirm) {
     threadCount = std::max(threadCount, 1u);
     std::optional<std::vector<std::string>> names = platform::listFiles(dir);
     if (!names) {
@@ -236,6 +243,7 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     if (!changed) return ImportDirResult::FileFailed;
     std::vector<std::string> lines;
     if (!changed->empty()) {
+        if (confirm && !confirm(namesOf(*changed))) return ImportDirResult::Done;
         std::optional<std::vector<std::string>> replaced =
             replaceAll(*changed, *archive, archivePath, dataBin, threadCount);
         if (!replaced) return ImportDirResult::FileFailed;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace databin {
 
@@ -26,6 +28,10 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
 // end the archive, else after the archive's end so far. All in one update: on any failure the
 // archive reads exactly as before. Prints a line per skipped file, per replaced entry and a
 // summary, or an error line.
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount);
+// When `confirm` is given, it is shown the names of the changed files (in entry order, at least
+// one) before anything is written, while the archive is held; if it returns false, nothing is
+// written or printed further, and the result is Done.
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount,
+                          const std::function<bool(const std::vector<std::string>& changed)>& confirm = {});
 
 }  // namespace databin

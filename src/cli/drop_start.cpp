@@ -1,0 +1,140 @@
+// Files dropped onto the program: unpack an archive beside itself, or put its folder back.
+#include "cli/drop_start.h"
+
+#include <cinttypes>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/thread_count.h"
+#include "databin/read/extract.h"
+#include "databin/write/import_dir.h"
+#include "platform/file.h"
+
+namespace cli {
+namespace {
+
+constexpr std::uint64_t kProgressStep = 100;  // the unpack's progress lines, every hundred entries
+
+// The unpack's "---Unpacked DataFile Count: N" lines, so that a large archive shows it is moving.
+class CountLines final : public databin::ProgressObserver {
+public:
+    void update(const databin::WalkProgress& progress) override {
+        if (progress.entriesDone % kProgressStep == 0 && progress.entriesDone < progress.entryCount) {
+            std::printf("---Unpacked DataFile Count: %" PRIu64 "\n", progress.entriesDone);
+        }
+    }
+    void clear() override {}
+};
+
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+std::string withoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
+bool isFile(const std::string& path) { return platform::pathExists(path) && !platform::isDirectory(path); }
+
+int unpackBeside(const std::string& archive) {
+    const std::string folder = archive + kUnpackedSuffix;
+    std::printf("Unpacking %s into %s\n", archive.c_str(), folder.c_str());
+    CountLines progress;
+    return exitStatusFor(
+        databin::extractEntries(archive, folder, databin::EntrySelection::all(), &progress, threadCount()));
+}
+
+// Shows the changed files and asks; true on an answer that starts with y or Y.
+bool askToPutBack(const std::vector<std::string>& changed, const std::string& archive, std::FILE* answers) {
+    std::printf("Changed files:\n");
+    for (const std::string& name : changed) std::printf("  %s\n", name.c_str());
+    const std::string_view archiveName = fileNameOf(archive);
+    std::printf("Put %zu changed files back into %.*s? [y/N] ", changed.size(), static_cast<int>(archiveName.size()),
+                archiveName.data());
+    std::fflush(stdout);
+    char answer[64] = {};
+    const bool yes = std::fgets(answer, sizeof answer, answers) != nullptr && (answer[0] == 'y' || answer[0] == 'Y');
+    if (!yes)
+        std::printf("Nothing was put back; %.*s is unchanged.\n", static_cast<int>(archiveName.size()),
+                    archiveName.data());
+    return yes;
+}
+
+int putBack(const std::string& folder, const std::string& archive, std::FILE* answers) {
+    std::printf("Comparing %s with %s\n", folder.c_str(), archive.c_str());
+    const auto confirm = [&](const std::vector<std::string>& changed) {
+        return askToPutBack(changed, archive, answers);
+    };
+    switch (databin::importDir(folder, archive, threadCount(), confirm)) {
+        case databin::ImportDirResult::Done:
+            return kExitOk;
+        case databin::ImportDirResult::FileFailed:
+            return kExitDamaged;
+        case databin::ImportDirResult::Refused:
+            break;
+    }
+    return kExitUsage;
+}
+
+void printStartHelp() {
+    std::printf(
+        "databin %s: unpacks a game's databin archive and puts edited files back.\n"
+        "\n"
+        "To unpack an archive, drag it onto databin.exe: its files go into a folder beside it,\n"
+        "named after it (data.databin_unpacked).\n"
+        "To put edited files back, drag that folder onto databin.exe; it shows what changed\n"
+        "and asks first. Dragging the archive and a folder together puts that folder back.\n"
+        "\n"
+        "From a console (cmd or PowerShell), \"databin.exe help\" lists every command.\n",
+        DATABIN_VERSION);
+}
+
+int printAccepted() {
+    std::printf(
+        "databin.exe takes an archive (unpacked into a folder beside it), that folder (put back into "
+        "the archive), or an archive and a folder together.\n");
+    return kExitUsage;
+}
+
+int dispatchDropped(const CommandArgs& dropped, std::FILE* answers) {
+    std::vector<std::string> paths;
+    for (const std::string& path : dropped) paths.push_back(withoutTrailingSeparators(path));
+    if (paths.size() == 1 && isFile(paths[0])) return unpackBeside(paths[0]);
+    if (paths.size() == 1 && platform::isDirectory(paths[0])) {
+        const std::string& folder = paths[0];
+        const std::string_view suffix = kUnpackedSuffix;
+        if (folder.size() > suffix.size() && folder.ends_with(suffix)) {
+            const std::string archive = folder.substr(0, folder.size() - suffix.size());
+            if (isFile(archive)) return putBack(folder, archive, answers);
+        }
+    }
+    if (paths.size() == 2) {
+        for (std::size_t a = 0; a < 2; ++a) {
+            if (isFile(paths[a]) && platform::isDirectory(paths[1 - a]))
+                return putBack(paths[1 - a], paths[a], answers);
+        }
+    }
+    return printAccepted();
+}
+
+}  // namespace
+
+int runDropped(const CommandArgs& paths, std::FILE* answers) {
+    int status = kExitOk;
+    if (paths.empty()) {
+        printStartHelp();
+    } else {
+        status = dispatchDropped(paths, answers);
+    }
+    std::printf("\nPress Enter to close this window.\n");
+    std::fflush(stdout);
+    char line[64];
+    (void)std::fgets(line, sizeof line, answers);  // any line, or the end of the input, closes it
+    return status;
+}
+
+}  // namespace cli
