@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace test_support {
 
@@ -92,6 +93,36 @@ ToolRun runProgramPrepared(const std::string& program, const std::vector<std::st
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     return runChild(std::move(words), prepare);
+}
+
+bool newConsoleAvailable() {
+    const char* starter = std::getenv("DATABIN_TEST_NEW_CONSOLE");
+    return starter != nullptr && *starter != 0;
+}
+
+ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::string& answers) {
+    char answersPath[] = "/tmp/databin-answers-XXXXXX";
+    const int fd = ::mkstemp(answersPath);
+    if (fd < 0 || ::write(fd, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
+        throw std::runtime_error("cannot write the answers");
+    }
+    ::close(fd);
+    std::vector<std::string> words;
+    if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
+        words.emplace_back(launcher);
+    }
+    words.insert(words.end(), {std::getenv("DATABIN_TEST_NEW_CONSOLE"), windowsPathOf(answersPath),
+                               windowsPathOf(std::getenv("DATABIN_TEST_EXE"))});
+    words.insert(words.end(), args.begin(), args.end());
+    ToolRun run = runChild(std::move(words), {});
+    ::unlink(answersPath);
+    return run;
+}
+
+std::string windowsPathOf(const std::string& path) {
+    std::string windows = "Z:" + path;
+    for (char& c : windows) c = c == '/' ? '\\' : c;
+    return windows;
 }
 
 bool toolIsWindows() { return std::getenv("DATABIN_TEST_CRLF") != nullptr; }

@@ -29,6 +29,14 @@ ToolRun runToolPrepared(const std::vector<std::string>& args, const std::functio
 ToolRun runProgramPrepared(const std::string& program, const std::vector<std::string>& args,
                            const std::function<void()>& prepare);
 
+// True when the tool can be started as the file manager starts it, in a console of its own:
+// DATABIN_TEST_NEW_CONSOLE names the starter (new_console.exe), with a Windows build under test.
+bool newConsoleAvailable();
+// Runs the tool with `args` in a console of its own, standard input holding `answers`.
+ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::string& answers);
+// The absolute Windows path of `path` under Wine, whose drive Z: is the root: "Z:\tmp\x".
+std::string windowsPathOf(const std::string& path);
+
 // True when the tool under test is the Windows build, which DATABIN_TEST_CRLF announces.
 bool toolIsWindows();
 
