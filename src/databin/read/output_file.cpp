@@ -39,9 +39,4 @@ bool writeEntryFile(std::uint32_t entryNumber, const std::string& path, ByteView
     return false;
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
-    return folder + '/' + name;
-}
-
 }  // namespace databin

@@ -16,8 +16,4 @@ bool writeOutputFile(const std::string& path, ByteView content);
 // its control bytes escaped. True when written.
 bool writeEntryFile(std::uint32_t entryNumber, const std::string& path, ByteView content);
 
-// Joins a folder as the user typed it and a file name: a separator is put between them unless
-// the folder ends with one.
-std::string joinPath(const std::string& folder, const std::string& name);
-
 }  // namespace databin
