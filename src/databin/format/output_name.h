@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "databin/format/byte_order.h"
 
@@ -13,6 +15,11 @@ namespace databin {
 // Content is a model when it starts with "TMC\0" and its name, at 0x50..0x5F, starts with a
 // printable character other than the blank. Content too short to hold a name is no model.
 bool hasModelSignature(ByteView content);
+
+// The entry number a file name of the unpack's scheme gives: `NNNN.dat`, `NNNNN_name.TMC` or
+// `NNNNN_name.TMCL`, the leading decimal digits (any count) being the number; numbers beyond
+// 32 bits come out as 2^32. Nothing for any other name.
+std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
 
 class OutputNamer {
 public:
