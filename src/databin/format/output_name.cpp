@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "databin/format/entry_kind.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -46,6 +47,8 @@ bool hasModelSignature(ByteView content) {
     return content[kModelNamePos] >= 0x21 && content[kModelNamePos] <= 0x7E;
 }
 
+bool namesCompanion(std::string_view outputName) { return endsWith(outputName, ".TMCL"); }
+
 const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
     if (hasModelSignature(content)) {
         for (std::size_t i = 0; i < kModelNameSize; ++i) {
@@ -69,7 +72,8 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
     }
     const std::string_view rest = name.substr(digits);
     const bool model = rest.size() > 1 && rest[0] == '_' && (endsWith(rest, ".TMC") || endsWith(rest, ".TMCL"));
-    if (digits == 0 || !(rest == ".dat" || model)) return std::nullopt;
+    const bool byKind = rest.size() > 1 && rest[0] == '.' && isKindExtension(rest.substr(1));  // "0123.dds"
+    if (digits == 0 || !(rest == ".dat" || model || byKind)) return std::nullopt;
     return number;
 }
 
