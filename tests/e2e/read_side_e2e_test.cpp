@@ -183,7 +183,8 @@ TEST(ListE2E, JsonHoldsTheHeaderEveryEntryAndTheSummary) {
     EXPECT_EQ(doc["summary"]["archiveBytes"], built.bytes.size());
     EXPECT_EQ(doc["summary"]["unusedBytes"], kDeadSpace + 32 + 4);
     ASSERT_EQ(doc["summary"]["kinds"].size(), 5u);
-    EXPECT_EQ(doc["summary"]["kinds"][1], nlohmann::json({{"kind", "companion"}, {"entries", 1}, {"contentBytes", 300}}));
+    EXPECT_EQ(doc["summary"]["kinds"][1],
+              nlohmann::json({{"kind", "companion"}, {"entries", 1}, {"contentBytes", 300}}));
 }
 
 TEST(ListE2E, JsonNamesEscapeEveryByteOutsidePrintableAscii) {
