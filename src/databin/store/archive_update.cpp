@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "databin/store/journal.h"
-#include "databin/write/import.h"
+#include "databin/store/placement.h"
 
 namespace databin {
 
@@ -18,6 +18,20 @@ std::optional<platform::File> lockArchive(const std::string& archivePath) {
         if (archive->isAt(archivePath)) return archive;
     }
     return std::nullopt;
+}
+
+Opening openForUpdate(const std::string& archivePath) {
+    // The lock comes first, and the index is read through it: another update cannot change the
+    // archive between the reading and the writing.
+    std::optional<platform::File> archive = lockArchive(archivePath);
+    if (!archive) {
+        if (!platform::pathExists(archivePath)) return OpenFailure::Missing;
+        return platform::File::openForRead(archivePath) ? OpenFailure::Locked : OpenFailure::Unreadable;
+    }
+    if (!settleUnfinishedUpdateLocked(archivePath, *archive)) return OpenFailure::Unsettled;
+    OpenArchive opened{std::move(*archive), DataBin{}};
+    if (!loadIndexFrom(opened.dataBin, opened.file)) return OpenFailure::Damaged;
+    return opened;
 }
 
 bool settleUnfinishedUpdate(const std::string& archivePath) {
@@ -64,14 +78,12 @@ ArchiveUpdate::~ArchiveUpdate() {
 }
 
 bool ArchiveUpdate::begin() {
-    const DataBinHeader header = dataBin_.header();
     const std::uint64_t oldLength = dataBin_.archiveSize;
     endPos_ = oldLength;
     JournalPlan plan{.oldLength = oldLength, .tailPos = oldLength, .indexCrc = indexCrcOf(dataBin_), .records = {}};
     if (!changes_.empty()) {
-        const DataBinEntry& first = dataBin_.entries[changes_.front().destFileId];
         // Only the first change can go over old bytes: after it, the archive ends with new ones.
-        endPos_ = chooseWritePos(dataPosFor(header, first), first.storedSize, oldLength);
+        endPos_ = placementFor(dataBin_, changes_.front().destFileId);
         plan.tailPos = endPos_;
     }
     for (const EntryChange& change : changes_) {

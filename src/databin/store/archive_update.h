@@ -11,6 +11,7 @@
 
 #include "databin/format/compress.h"
 #include "databin/format/index.h"
+#include "databin/store/archive_reading.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -31,6 +32,13 @@ bool settleUnfinishedUpdate(const std::string& archivePath);
 // The same for a caller that already holds the lock on `archive`, opened with lockArchive().
 bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive);
 
+// The one way a writing command opens an archive: locks it (lockArchive), rolls back an
+// unfinished update of it, then reads its index through the locked handle, reporting every record
+// that runs past the end of the file. When it cannot be locked, says whether anything is at the
+// path (Missing), can be read (Unreadable) or only not be held (Locked). Prints only the lines
+// of the Unsettled and Damaged failures, and those of the records.
+Opening openForUpdate(const std::string& archivePath);
+
 // One entry an update replaces, and the most bytes its new stored bytes may take.
 struct EntryChange {
     std::uint32_t destFileId = 0;
@@ -44,9 +52,10 @@ enum class UpdateResult {
 };
 
 // The update of a locked archive whose index `dataBin` was loaded from the locked handle. The
-// new bytes go in the order of `changes` (which must name distinct entries): the first over the
-// old bytes of its entry when those end the archive, else at the end; each later one after the
-// one before. Nothing is printed.
+// new bytes go in the order of `changes` (which must name distinct entries): the first where
+// placementFor() puts it (over the old bytes of its entry when those end the archive and nothing
+// else lies among them, else at the end); each later one after the one before. Nothing is
+// printed.
 class ArchiveUpdate {
 public:
     ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin, std::vector<EntryChange> changes);

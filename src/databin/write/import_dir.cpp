@@ -11,15 +11,17 @@
 #include "databin/format/compress.h"
 #include "databin/format/entry_reader.h"
 #include "databin/format/ordered_work.h"
+#include "databin/format/output_name.h"
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
+#include "databin/store/folder_path.h"
+#include "databin/write/open_failure_report.h"
 
 namespace databin {
 namespace {
 
 // Bytes that files read and compressed but not yet written may hold at once.
 constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
-constexpr std::uint64_t kNoSuchEntry = std::uint64_t{1} << 32;
 // An empty file is stored as its 8-byte zlib stream; any other is stored in at most its own length.
 constexpr std::uint64_t kEmptyStreamSize = 8;
 
@@ -29,15 +31,6 @@ struct NamedFile {
     std::string path;
     std::uint64_t size = 0;  // known once compared
 };
-
-std::string pathIn(const std::string& dir, const std::string& name) {
-    const bool endsWithSeparator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
-    return endsWithSeparator ? dir + name : dir + "/" + name;
-}
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // Prints a line for each file that names no entry, and returns those that do, in entry order.
 // Nothing when two files name one entry, or one names an entry whose record is not in the file.
@@ -51,7 +44,7 @@ std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>&
         } else if (*number >= dataBin.entries.size()) {
             std::printf("Skipped %s: the archive has no entry %" PRIu64 ".\n", printable(name).c_str(), *number);
         } else {
-            matched.push_back({*number, name, pathIn(dir, name)});
+            matched.push_back({*number, name, joinPath(dir, name)});
         }
     }
     std::stable_sort(matched.begin(), matched.end(),
@@ -64,7 +57,7 @@ std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>&
                         printable(matched[i].name).c_str(), entryNumber);
             usable = false;
         }
-        if (std::uint64_t{dataBin.recordPositions[entryNumber]} + kEntrySize > dataBin.archiveSize) {
+        if (recordProblem(dataBin, entryNumber)) {
             std::printf("ERROR!! Entry %" PRIu32 ": its record runs past the end of the file; %s cannot replace it.\n",
                         entryNumber, printable(matched[i].name).c_str());
             usable = false;
@@ -181,29 +174,6 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     return std::nullopt;
 }
 
-// Locks and loads the archive, or prints why not and says what that makes the result.
-std::optional<platform::File> openArchive(const std::string& archivePath, DataBin& dataBin, ImportDirResult& failure) {
-    std::optional<platform::File> archive = lockArchive(archivePath);
-    if (!archive) {
-        const bool readable = platform::File::openForRead(archivePath).has_value();
-        std::printf(readable ? "ERROR!! Open databin file %s for writing failed.\n"
-                             : "ERROR!! Can't read the databin file %s\n",
-                    archivePath.c_str());
-        failure = readable ? ImportDirResult::FileFailed : ImportDirResult::Refused;
-        return std::nullopt;
-    }
-    if (!settleUnfinishedUpdateLocked(archivePath, *archive)) {
-        failure = ImportDirResult::FileFailed;
-        return std::nullopt;
-    }
-    if (!loadIndexFrom(dataBin, *archive)) {
-        std::printf("ERROR!! Can't read the databin file %s\n", archivePath.c_str());
-        failure = ImportDirResult::Refused;
-        return std::nullopt;
-    }
-    return archive;
-}
-
 std::vector<std::string> namesOf(const std::vector<NamedFile>& files) {
     std::vector<std::string> names;
     for (const NamedFile& file : files) names.push_back(file.name);
@@ -211,18 +181,6 @@ std::vector<std::string> namesOf(const std::vector<NamedFile>& files) {
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
-    std::size_t digits = 0;
-    std::uint64_t number = 0;  // saturates at kNoSuchEntry, so it cannot overflow
-    for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
-        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(name[digits] - '0'), kNoSuchEntry);
-    }
-    const std::string_view rest = name.substr(digits);
-    const bool model = rest.size() > 1 && rest[0] == '_' && (endsWith(rest, ".TMC") || endsWith(rest, ".TMCL"));
-    if (digits == 0 || !(rest == ".dat" || model)) return std::nullopt;
-    return number;
-}
 
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount,
                           const std::function<bool(const std::vector<std::string>& changed)>& confirm) {
@@ -233,19 +191,22 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
         return ImportDirResult::FileFailed;
     }
     std::sort(names->begin(), names->end());
-    DataBin dataBin;
-    ImportDirResult failure = ImportDirResult::Done;
-    std::optional<platform::File> archive = openArchive(archivePath, dataBin, failure);
-    if (!archive) return failure;
+    Opening opening = openForUpdate(archivePath);
+    if (!opening) {
+        const OpenVerdict verdict = reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath);
+        return verdict == OpenVerdict::Refused ? ImportDirResult::Refused : ImportDirResult::FileFailed;
+    }
+    DataBin& dataBin = opening->dataBin;
+    platform::File& archive = opening->file;
     std::optional<std::vector<NamedFile>> matched = matchFiles(*names, dir, dataBin);
     if (!matched) return ImportDirResult::Refused;
-    const std::optional<std::vector<NamedFile>> changed = changedFiles(*matched, dataBin, *archive, threadCount);
+    const std::optional<std::vector<NamedFile>> changed = changedFiles(*matched, dataBin, archive, threadCount);
     if (!changed) return ImportDirResult::FileFailed;
     std::vector<std::string> lines;
     if (!changed->empty()) {
         if (confirm && !confirm(namesOf(*changed))) return ImportDirResult::Done;
         std::optional<std::vector<std::string>> replaced =
-            replaceAll(*changed, *archive, archivePath, dataBin, threadCount);
+            replaceAll(*changed, archive, archivePath, dataBin, threadCount);
         if (!replaced) return ImportDirResult::FileFailed;
         lines = std::move(*replaced);
     }

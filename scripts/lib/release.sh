@@ -1,0 +1,86 @@
+# The release packages, built from the host and Windows builds into dist/, and checked as a user
+# would use them. Sourced by scripts/release and scripts/test, after common.sh and windows.sh.
+
+DIST_DIR="${DATABIN_DIST_DIR:-$PROJECT_ROOT/dist}"
+# cmark turns the README into HTML for Windows users; dpkg-dev's dpkg-shlibdeps declares the
+# .deb's dependencies; zip makes the Windows archive; man-db renders the manual page.
+RELEASE_PACKAGES=(cmark zip unzip dpkg-dev man-db)
+
+# The version the tool prints, which CMake's project version sets.
+release_version() {
+    "$BUILD_DIR/databin" --version | sed -n 's/^databin //p'
+}
+
+# Text for Windows' own editors: CR LF line ends.
+crlf() { sed 's/$/\r/' "$1" >"$2"; }
+
+# build_packages: dist/databin-VERSION-windows-x64.zip, dist/databin_VERSION_amd64.deb,
+# dist/databin-VERSION-linux-x86_64.tar.gz and dist/SHA256SUMS, from $BUILD_DIR and $WIN_BUILD_DIR
+# (both built first).
+build_packages() {
+    ensure_packages "${RELEASE_PACKAGES[@]}"
+    local version stage
+    version=$(release_version)
+    rm -rf "$DIST_DIR"
+    mkdir -p "$DIST_DIR"
+    stage=$(mktemp -d)
+
+    (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
+    cp "$BUILD_DIR/packages/databin_${version}_amd64.deb" "$DIST_DIR/"
+
+    local linux="$stage/databin-$version-linux-x86_64"
+    mkdir -p "$linux"
+    install -m 755 -s "$BUILD_DIR/databin" "$linux/databin"
+    cp "$BUILD_DIR/databin.1" "$PROJECT_ROOT/README.md" "$PROJECT_ROOT/LICENSE" "$linux/"
+    tar -C "$stage" --owner=0 --group=0 -czf "$DIST_DIR/databin-$version-linux-x86_64.tar.gz" "$(basename "$linux")"
+
+    # The Windows programs: the console tool, and beside it any other program the Windows
+    # build makes for users (add it to this list).
+    local windows_programs=(databin.exe)
+    local windows="$stage/databin-$version-windows-x64" program
+    mkdir -p "$windows"
+    for program in "${windows_programs[@]}"; do cp "$WIN_BUILD_DIR/$program" "$windows/"; done
+    cmark --to html "$PROJECT_ROOT/README.md" >"$stage/body.html"
+    { printf '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>databin %s</title></head><body>\n' "$version"
+      cat "$stage/body.html"
+      printf '</body></html>\n'; } >"$windows/README.html"
+    crlf "$PROJECT_ROOT/LICENSE" "$windows/LICENSE.txt"
+    crlf "$PROJECT_ROOT/packaging/how-to-start.txt" "$windows/HOW-TO-START.txt"
+    (cd "$stage" && zip -qrX "$DIST_DIR/databin-$version-windows-x64.zip" "$(basename "$windows")")
+
+    (cd "$DIST_DIR" && sha256sum ./*.zip ./*.deb ./*.tar.gz | sed 's| \./| |' >SHA256SUMS)
+    rm -rf "$stage"
+    ls -l "$DIST_DIR"
+}
+
+# check_packages: each package used as a user would: the .deb unpacked into a scratch root and its
+# databin unpacking the sample archive, its manual page rendered by man; the tar's binary run; the
+# zip unpacked and its .exe run under Wine; the sums checked.
+check_packages() {
+    local version root sample
+    version=$(release_version)
+    root=$(mktemp -d)
+    (cd "$DIST_DIR" && sha256sum --quiet -c SHA256SUMS)
+
+    dpkg-deb -f "$DIST_DIR/databin_${version}_amd64.deb" Depends | grep -q zlib1g
+    dpkg -x "$DIST_DIR/databin_${version}_amd64.deb" "$root/deb"
+    sample="$root/sample.databin"
+    "$BUILD_DIR/tools/make_sample_archive" "$sample" >/dev/null
+    mkdir -p "$root/packaged" "$root/built"
+    (cd "$root/packaged" && "$root/deb/usr/bin/databin" unpack "$sample" >/dev/null)
+    (cd "$root/built" && "$BUILD_DIR/databin" unpack "$sample" >/dev/null)
+    [ -n "$(ls "$root/packaged/_outData")" ] && diff -r "$root/packaged/_outData" "$root/built/_outData"
+    MANWIDTH=80 man -l "$root/deb/usr/share/man/man1/databin.1.gz" 2>/dev/null | grep -q "databin - unpack"
+    [ -f "$root/deb/usr/share/doc/databin/copyright" ]
+
+    tar -C "$root" -xzf "$DIST_DIR/databin-$version-linux-x86_64.tar.gz"
+    [ "$("$root/databin-$version-linux-x86_64/databin" --version)" = "databin $version" ]
+    [ -f "$root/databin-$version-linux-x86_64/LICENSE" ]
+
+    (cd "$root" && unzip -q "$DIST_DIR/databin-$version-windows-x64.zip")
+    local windows="$root/databin-$version-windows-x64"
+    [ -f "$windows/README.html" ] && [ -f "$windows/LICENSE.txt" ] && [ -f "$windows/HOW-TO-START.txt" ]
+    [ "$(with_wine_prefix "$WINE" "$windows/databin.exe" --version | tr -d '\r')" = "databin $version" ]
+    rm -rf "$root"
+    echo "Packages checked: the .deb, the tar and the zip of $version"
+}
