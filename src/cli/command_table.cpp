@@ -22,6 +22,8 @@ constexpr std::array kCommandTable{
                "write the entries picked by number (18), range (10-20) or name (*.TMC) into OUTDIR"},
     CommandRow{"ngpcImportDir", 1, importDirCommand, "DIR ARCHIVE",
                "put every edited file of DIR (named as the unpack names them) back, in one safe step"},
+    CommandRow{"ngpcDiff", 1, diffCommand, "OLD NEW [--json] [--extract DIR]",
+               "compare two archives entry by entry; with --extract, write the changed entries into DIR: a mod"},
     CommandRow{"ngpcCompact", 1, compactCommand, "ARCHIVE", "rewrite ARCHIVE without the bytes no entry uses"},
     CommandRow{"help", 1, helpCommand, "", "print this help"},
     CommandRow{"--help", 1, helpCommand, "", ""},

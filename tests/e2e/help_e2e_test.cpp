@@ -15,7 +15,8 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     EXPECT_EQ(help.exitStatus, 0);
     for (const char* line :
          {"  ngpcUnpack ARCHIVE ", "  ngpcImport NEWFILE ARCHIVE ENTRY ", "  ngpcList ARCHIVE [--json] ",
-          "  ngpcVerify ARCHIVE ", "  ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] "}) {
+          "  ngpcVerify ARCHIVE ", "  ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ",
+          "  ngpcDiff OLD NEW [--json] [--extract DIR] "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }
     for (const char* word : {"--help", "-h", "HELP"}) {
