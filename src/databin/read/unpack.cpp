@@ -20,15 +20,21 @@ public:
 
     void commit(const WalkedEntry& walked) override {
         const std::uint32_t i = walked.entryNumber;
-        if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
+        if (walked.contentOffset == 0) {  // the entry's first piece
+            if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
+            path_.assign(outputDir_).append(walked.name);
+            (void)file_.open(path_);  // a failure shows in finish()
+        }
+        (void)file_.append(walked.content);
+        if (!walked.lastPiece) return;
         if (walked.readProblem) printProblem(*walked.readProblem);
-        path_.assign(outputDir_).append(walked.name);
-        (void)writeEntryFile(i, path_, walked.content);  // a failure is reported and the unpack goes on
+        if (!file_.finish()) printOutputFileError(i, path_);  // reported, and the unpack goes on
     }
 
 private:
     const std::string& outputDir_;
     std::string path_;  // reused from entry to entry
+    OutputFile file_;
 };
 
 }  // namespace
