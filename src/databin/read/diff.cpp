@@ -106,7 +106,11 @@ private:
 
     void write(std::uint32_t entryNumber, const std::string& name, ByteView content) {
         const std::string path = joinPath(extractDir_, name);
-        if (writeOutputFile(path, content)) {
+        OutputFile file;
+        // A failure to open or write shows in finish().
+        (void)file.open(path);
+        (void)file.append(content);
+        if (file.finish()) {
             ++written_;
         } else {
             report_.writeFailed(entryNumber, path);
