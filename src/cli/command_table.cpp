@@ -20,7 +20,7 @@ constexpr std::array kCommandTable{
     CommandRow{"ngpcVerify", 1, verifyCommand, "ARCHIVE", "decode every entry, write nothing, report the damaged ones"},
     CommandRow{"ngpcExtract", 1, extractCommand, "ARCHIVE OUTDIR [SELECTOR ...]",
                "write the entries picked by number (18), range (10-20) or name (*.TMC) into OUTDIR"},
-    CommandRow{"ngpcImportDir", 1, importDirCommand, "DIR ARCHIVE",
+    CommandRow{"ngpcImportDir", 1, importDirCommand, "DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force]",
                "put every edited file of DIR (named as the unpack names them) back, in one safe step"},
     CommandRow{"ngpcDiff", 1, diffCommand, "OLD NEW [--json] [--extract DIR]",
                "compare two archives entry by entry; with --extract, write the changed entries into DIR: a mod"},
