@@ -12,6 +12,7 @@
 #include "databin/read/entry_pair.h"
 #include "databin/read/output_file.h"
 #include "databin/store/archive_reading.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 namespace {

@@ -7,15 +7,11 @@
 
 #include "databin/format/entry_reader.h"
 #include "databin/format/printable.h"
+#include "databin/store/folder_path.h"
 #include "databin/write/entry_names.h"
 
 namespace databin {
 namespace {
-
-std::string pathIn(const std::string& dir, const std::string& name) {
-    const bool endsWithSeparator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
-    return endsWithSeparator ? dir + name : dir + "/" + name;
-}
 
 // Creates the file at `path` (nothing may be there) with `content`, flushed to the disk. Sets
 // `created` once the file is there, whole or not.
@@ -42,7 +38,7 @@ std::vector<std::string> backupNames(const std::vector<std::uint32_t>& entryNumb
 
 bool backupNamesFree(const std::string& backupDir, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        if (!platform::pathExists(pathIn(backupDir, name))) continue;
+        if (!platform::pathExists(joinPath(backupDir, name))) continue;
         std::printf("ERROR!! The backup folder %s already holds %s; nothing is changed.\n", backupDir.c_str(),
                     printable(name).c_str());
         return false;
@@ -62,7 +58,7 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
     EntryReader reader(dataBin, archive);
     std::vector<std::string> written;
     for (std::size_t i = 0; i < entryNumbers.size(); ++i) {
-        const std::string path = pathIn(backupDir, names[i]);
+        const std::string path = joinPath(backupDir, names[i]);
         bool created = false;
         if (!writeFlushed(path, reader.read(entryNumbers[i]).content, created)) {
             if (created) written.push_back(path);  // one that was there already is not ours to remove
