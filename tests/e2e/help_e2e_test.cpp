@@ -15,7 +15,7 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     EXPECT_EQ(help.exitStatus, 0);
     // Each row: the short word in a column of its own, then the full word and its arguments.
     for (const char* line : {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
-                             "  list        ngpcList ARCHIVE [--json] ", "  verify      ngpcVerify ARCHIVE ",
+                             "  list        ngpcList ARCHIVE [--json] [--kinds] ", "  verify      ngpcVerify ARCHIVE ",
                              "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ",
                              "  import-dir  ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force] ",
                              "  diff        ngpcDiff OLD NEW [--json] [--extract DIR] ",
