@@ -69,7 +69,10 @@ int putBack(const std::string& folder, const std::string& archive, std::FILE* an
     const auto confirm = [&](const std::vector<std::string>& changed) {
         return askToPutBack(changed, archive, answers);
     };
-    switch (databin::importDir(folder, archive, threadCount(), confirm)) {
+    databin::ImportDirOptions options;
+    options.threadCount = threadCount();
+    options.confirm = confirm;
+    switch (databin::importDir(folder, archive, options)) {
         case databin::ImportDirResult::Done:
             return kExitOk;
         case databin::ImportDirResult::FileFailed:

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "databin/format/progress.h"
+
 namespace databin {
 
 enum class ImportDirResult {
@@ -21,10 +23,26 @@ enum class ImportDirResult {
 // end the archive, else after the archive's end so far. All in one update: on any failure the
 // archive reads exactly as before. Prints a line per skipped file, per replaced entry and a
 // summary, or an error line.
-// When `confirm` is given, it is shown the names of the changed files (in entry order, at least
-// one) before anything is written, while the archive is held; if it returns false, nothing is
-// written or printed further, and the result is Done.
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount,
-                          const std::function<bool(const std::vector<std::string>& changed)>& confirm = {});
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount);
+
+struct ImportDirOptions {
+    unsigned threadCount = 1;
+    // Reads, compares and compresses every file as a real run does and prints the same lines,
+    // with "Would replace" for "Replaced", but changes nothing and writes no backup.
+    bool dryRun = false;
+    // When not empty: the current content of every entry about to be replaced is written there
+    // under the unpack's names, and flushed, before the archive changes (see writeBackup).
+    std::string backupDir;
+    // Puts back files whose names the archive contradicts (see folderFitsArchive) all the same.
+    bool force = false;
+    ProgressObserver* progress = nullptr;  // files compared, then files compressed and written
+    // When given (and not a dry run), it is shown the names of the changed files (in entry order,
+    // at least one) before anything is written or backed up, while the archive is held; if it
+    // returns false, nothing is written or printed further, and the result is Done.
+    std::function<bool(const std::vector<std::string>& changed)> confirm;
+};
+
+// importDir with options.
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& options);
 
 }  // namespace databin
