@@ -53,6 +53,10 @@ public:
     virtual void update(const WalkProgress& progress) = 0;
     // Takes what update() showed away, before a sink prints a line or the command ends.
     virtual void clear() = 0;
+    // True when the walk should end after the entry it is on (a window's Cancel): the entries
+    // after it are then neither read nor committed. Asked between entries (between batches of
+    // them on several threads).
+    virtual bool stopRequested() const { return false; }
 };
 
 // Walks the entries of `dataBin` (read from the open `archive`) that `selection` picks and
