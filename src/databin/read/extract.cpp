@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "databin/read/output_file.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 namespace {
@@ -14,6 +15,12 @@ public:
     ExtractSink(const std::string& outDir, ProgressObserver* progress) : outDir_(outDir), progress_(progress) {}
 
     void commit(const WalkedEntry& walked) override {
+        if (walked.contentOffset == 0) {  // the entry's first piece
+            path_ = joinPath(outDir_, walked.name);
+            (void)file_.open(path_);  // a failure shows in finish()
+        }
+        (void)file_.append(walked.content);
+        if (!walked.lastPiece) return;
         if (walked.recordProblem || walked.readProblem) {
             if (progress_ != nullptr) progress_->clear();
             if (walked.recordProblem) printProblem(*walked.recordProblem);
@@ -21,9 +28,10 @@ public:
             damaged_ = true;
         }
         if (progress_ != nullptr) progress_->clear();  // a write failure prints a line too
-        if (writeEntryFile(walked.entryNumber, joinPath(outDir_, walked.name), walked.content)) {
+        if (file_.finish()) {
             ++written_;
         } else {
+            printOutputFileError(walked.entryNumber, path_);
             damaged_ = true;
         }
     }
@@ -34,6 +42,8 @@ public:
 private:
     const std::string& outDir_;
     ProgressObserver* progress_;
+    std::string path_;  // of the entry being written
+    OutputFile file_;
     std::uint64_t written_ = 0;
     bool damaged_ = false;
 };

@@ -2,22 +2,35 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "databin/format/byte_order.h"
+#include "platform/file.h"
 
 namespace databin {
 
-// Writes `content` as the whole of the file at `path`, creating or replacing it. True when the
-// file was written and closed; never prints.
-bool writeOutputFile(const std::string& path, ByteView content);
+// An output file written in consecutive pieces (an entry read whole is one piece), created or
+// replacing what an earlier run left at its path. Never prints.
+class OutputFile {
+public:
+    // Creates the file at `path`, or takes over the one an earlier run left there. False when
+    // neither can be done.
+    bool open(const std::string& path);
+    // Writes `piece` after the pieces before it. False on failure, and on every call after one.
+    bool append(ByteView piece);
+    // Gives the file the length of what was appended and closes it. True when every step,
+    // open included, succeeded.
+    bool finish();
 
-// Writes entry `entryNumber`'s output file, and on failure prints the error line with the path,
-// its control bytes escaped. True when written.
-bool writeEntryFile(std::uint32_t entryNumber, const std::string& path, ByteView content);
+private:
+    std::optional<platform::File> file_;
+    bool overwriting_ = false;  // an earlier file is written over: its old length must go
+    bool failed_ = false;
+    std::uint64_t length_ = 0;
+};
 
-// Joins a folder as the user typed it and a file name: a separator is put between them unless
-// the folder ends with one.
-std::string joinPath(const std::string& folder, const std::string& name);
+// Prints the error line for entry `entryNumber`'s output file at `path`, its control bytes escaped.
+void printOutputFileError(std::uint32_t entryNumber, const std::string& path);
 
 }  // namespace databin
