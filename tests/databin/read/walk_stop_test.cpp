@@ -13,7 +13,7 @@ namespace {
 
 class CountingSink : public EntrySink {
 public:
-    void commit(const WalkedEntry&) override { ++committed; }
+    void commit(const WalkedEntry& entry) override { committed += entry.lastPiece ? 1 : 0; }
     std::uint64_t committed = 0;
 };
 
