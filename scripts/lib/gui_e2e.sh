@@ -97,8 +97,8 @@ gui_e2e_steps() {
     timeout 5 xdotool windowfocus --sync "$window" || true
 
     # Filter, go to the rows, select them all and copy: the clipboard holds ngpcList's rows.
-    awk '$1 ~ /^[0-9]+$/ && NF == 6 && ($2 ~ /\.TMC$/ || ($1 >= 40 && $1 <= 45)) {
-        printf "%s\t%s\t%s\t%s\t%s\t%s\t\n", $1, $2, $3, $4, $5, $6 }' list.txt >expected-rows.txt
+    awk '$1 ~ /^[0-9]+$/ && NF == 7 && ($2 ~ /\.TMC$/ || ($1 >= 40 && $1 <= 45)) {
+        printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t\n", $1, $2, $3, $4, $5, $6, $7 }' list.txt >expected-rows.txt
     [ -s expected-rows.txt ] || { gui_e2e_fail "ngpcList gave no rows"; return 1; }
     keys ctrl+f && typed '*.TMC 40-45' && keys Tab ctrl+a ctrl+c
     wait_until 10 clipboard_is expected-rows.txt || {

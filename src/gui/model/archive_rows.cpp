@@ -47,6 +47,8 @@ int compareBy(Column column, const databin::ListedEntry& a, const databin::Liste
             return order(a.entryNumber, b.entryNumber);
         case Column::Name:
             return order(a.name, b.name);
+        case Column::Kind:
+            return order(a.kind, b.kind);
         case Column::Size:
             return order(a.size, b.size);
         case Column::StoredSize:
@@ -69,6 +71,8 @@ std::string_view columnTitle(Column column) {
             return "Entry";
         case Column::Name:
             return "Name";
+        case Column::Kind:
+            return "Kind";
         case Column::Size:
             return "Size";
         case Column::StoredSize:
@@ -132,6 +136,8 @@ std::string ArchiveRows::cellText(std::size_t row, Column column) const {
             return std::to_string(entry.entryNumber);
         case Column::Name:
             return databin::printable(entry.name);
+        case Column::Kind:
+            return databin::printable(entry.kind);
         case Column::Size:
             return std::to_string(entry.size);
         case Column::StoredSize:

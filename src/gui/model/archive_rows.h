@@ -15,9 +15,10 @@
 
 namespace gui {
 
-enum class Column { Number, Name, Size, StoredSize, Method, Position, Damage };
-inline constexpr std::array<Column, 7> kColumns = {Column::Number, Column::Name,     Column::Size,  Column::StoredSize,
-                                                   Column::Method, Column::Position, Column::Damage};
+enum class Column { Number, Name, Kind, Size, StoredSize, Method, Position, Damage };
+inline constexpr std::array<Column, 8> kColumns = {Column::Number,   Column::Name,       Column::Kind,
+                                                   Column::Size,     Column::StoredSize, Column::Method,
+                                                   Column::Position, Column::Damage};
 
 // The column's heading, as the list shows it.
 std::string_view columnTitle(Column column);

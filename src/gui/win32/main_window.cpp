@@ -268,7 +268,7 @@ void MainWindow::applyDpi(UINT dpi) {
     }
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
-    constexpr int kWidths[] = {70, 260, 90, 90, 60, 90, 280};
+    constexpr int kWidths[] = {70, 240, 90, 90, 90, 60, 90, 260};
     for (std::size_t c = 0; c < kColumns.size(); ++c)
         ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(kWidths[c]));
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);

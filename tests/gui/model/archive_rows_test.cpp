@@ -8,8 +8,9 @@ namespace gui {
 namespace {
 
 databin::ListedEntry entry(std::uint32_t number, std::string name, std::uint32_t size, bool compressed,
-                           std::uint64_t dataPos) {
+                           std::uint64_t dataPos, std::string kind) {
     databin::ListedEntry listed;
+    listed.kind = std::move(kind);
     listed.entryNumber = number;
     listed.name = std::move(name);
     listed.size = size;
@@ -21,8 +22,10 @@ databin::ListedEntry entry(std::uint32_t number, std::string name, std::uint32_t
 
 ArchiveRows sampleRows() {
     databin::Listing listing;
-    listing.entries = {entry(0, "00000_car.TMC", 500, true, 0x800), entry(1, "00001_car.TMCL", 40, false, 0x1000),
-                       entry(2, "0002.dat", 900, true, 0x1800), entry(3, "0003.dat", 40, true, 0x2000)};
+    listing.entries = {entry(0, "00000_car.TMC", 500, true, 0x800, "model"),
+                       entry(1, "00001_car.TMCL", 40, false, 0x1000, "companion"),
+                       entry(2, "0002.dat", 900, true, 0x1800, "data"),
+                       entry(3, "0003.dat", 40, true, 0x2000, "tag:SEQ ")};
     listing.entries[3].problems.push_back({3, databin::EntryFault::StreamDamaged, 1, 40});
     ArchiveRows rows;
     rows.setListing(std::move(listing));
@@ -68,6 +71,7 @@ TEST(ArchiveRows, SortsByEveryColumnTiesInEntryOrder) {
         {Column::Size, true, {1, 3, 0, 2}},       {Column::Size, false, {2, 0, 1, 3}},
         {Column::StoredSize, true, {3, 1, 0, 2}}, {Column::Method, true, {1, 0, 2, 3}},
         {Column::Position, false, {3, 2, 1, 0}},  {Column::Damage, false, {3, 0, 1, 2}},
+        {Column::Kind, true, {1, 2, 0, 3}},
     };
     for (const auto& c : cases) {
         ArchiveRows rows = sampleRows();
@@ -88,8 +92,8 @@ TEST(ArchiveRows, SortingSurvivesFilterAndNewListing) {
 TEST(ArchiveRows, CopiedRowsAreTabSeparatedCells) {
     ArchiveRows rows = sampleRows();
     EXPECT_EQ(rows.rowsText({1, 3}),
-              "1\t00001_car.TMCL\t40\t40\tstored\t0x1000\t\r\n"
-              "3\t0003.dat\t40\t20\tzlib\t0x2000\tits zlib stream is damaged after 1 of 40 bytes.\r\n");
+              "1\t00001_car.TMCL\tcompanion\t40\t40\tstored\t0x1000\t\r\n"
+              "3\t0003.dat\ttag:SEQ \t40\t20\tzlib\t0x2000\tits zlib stream is damaged after 1 of 40 bytes.\r\n");
 }
 
 TEST(ArchiveRows, SelectionFiguresFollowTheShownOrder) {
