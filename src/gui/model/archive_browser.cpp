@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/thread_count.h"
+#include "databin/format/output_name.h"
 #include "databin/read/extract.h"
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
