@@ -113,9 +113,8 @@ bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass
 }
 
 bool makeDirs(const std::string& path) {
-    constexpr const char* kSeparators = "/\\";
-    for (std::size_t i = path.find_first_of(kSeparators); i != std::string::npos;
-         i = path.find_first_of(kSeparators, i + 1)) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!platform::isPathSeparator(path[i])) continue;
         const std::string prefix = path.substr(0, i + 1);
         if (!platform::pathExists(prefix)) (void)platform::createDirectory(prefix);
     }

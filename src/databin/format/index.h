@@ -59,8 +59,8 @@ inline std::uint64_t storedInFile(const DataBin& dataBin, const DataBinHeader& h
 // loadIndex prints them: for the commands that write the archive, which read it once locked.
 bool loadIndexFrom(DataBin& dataBin, const platform::File& archive);
 
-// Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
-// slash and backslash. True when something exists at `path` afterwards.
+// Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being the
+// system's (platform::isPathSeparator). True when something exists at `path` afterwards.
 bool makeDirs(const std::string& path);
 
 }  // namespace databin

@@ -11,7 +11,8 @@ namespace {
 // Reports each entry's problems and writes its file into the folder.
 class ExtractSink : public EntrySink {
 public:
-    ExtractSink(const std::string& outDir, ProgressObserver* progress) : outDir_(outDir), progress_(progress) {}
+    ExtractSink(const std::string& outDir, std::optional<platform::FileId> archiveId, ProgressObserver* progress)
+        : outDir_(outDir), archiveId_(archiveId), progress_(progress) {}
 
     void commit(const WalkedEntry& walked) override {
         if (walked.recordProblem || walked.readProblem) {
@@ -21,7 +22,7 @@ public:
             damaged_ = true;
         }
         if (progress_ != nullptr) progress_->clear();  // a write failure prints a line too
-        if (writeEntryFile(walked.entryNumber, joinPath(outDir_, walked.name), walked.content)) {
+        if (writeEntryFile(walked.entryNumber, joinPath(outDir_, walked.name), walked.content, archiveId_)) {
             ++written_;
         } else {
             damaged_ = true;
@@ -33,6 +34,7 @@ public:
 
 private:
     const std::string& outDir_;
+    const std::optional<platform::FileId> archiveId_;  // never written over
     ProgressObserver* progress_;
     std::uint64_t written_ = 0;
     bool damaged_ = false;
@@ -44,11 +46,12 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
                            ProgressObserver* progress, unsigned threadCount) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
-    if (!makeDirs(outDir) || !platform::isDirectory(outDir)) {
+    // A link in the place of the folder would take the files wherever it points.
+    if (!makeDirs(outDir) || !isOutputFolder(outDir)) {
         std::printf("ERROR!! Can't create the output directory %s\n", outDir.c_str());
         return ReadOutcome::Damaged;
     }
-    ExtractSink sink(outDir, progress);
+    ExtractSink sink(outDir, archive->file.id(), progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
     std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),

@@ -16,19 +16,21 @@ constexpr std::uint32_t kProgressInterval = 100;
 // Record problems were reported when the index was loaded.
 class UnpackSink : public EntrySink {
 public:
-    explicit UnpackSink(const std::string& outputDir) : outputDir_(outputDir) {}
+    UnpackSink(const std::string& outputDir, std::optional<platform::FileId> archiveId)
+        : outputDir_(outputDir), archiveId_(archiveId) {}
 
     void commit(const WalkedEntry& walked) override {
         const std::uint32_t i = walked.entryNumber;
         if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
         if (walked.readProblem) printProblem(*walked.readProblem);
         path_.assign(outputDir_).append(walked.name);
-        (void)writeEntryFile(i, path_, walked.content);  // a failure is reported and the unpack goes on
+        (void)writeEntryFile(i, path_, walked.content, archiveId_);  // a failure is reported and the unpack goes on
     }
 
 private:
     const std::string& outputDir_;
-    std::string path_;  // reused from entry to entry
+    const std::optional<platform::FileId> archiveId_;  // never written over
+    std::string path_;                                 // reused from entry to entry
 };
 
 }  // namespace
@@ -38,11 +40,12 @@ namespace {
 bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, const std::string& outputDir,
                      unsigned threadCount) {
     if (dataBin.entries.empty()) return false;
-    if (!platform::isDirectory(outputDir)) {
+    // A link in the place of the folder would take the files wherever it points.
+    if (!isOutputFolder(outputDir)) {
         std::printf("ERROR!! Can't create the output directory %s\n", outputDir.c_str());
         return false;
     }
-    UnpackSink sink(outputDir);
+    UnpackSink sink(outputDir, archive.id());
     walkEntries(dataBin, archive, EntrySelection::all(), ContentDepth::Whole, sink, nullptr, threadCount);
     return true;
 }

@@ -31,7 +31,7 @@ struct NamedFile {
 };
 
 std::string pathIn(const std::string& dir, const std::string& name) {
-    const bool endsWithSeparator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    const bool endsWithSeparator = !dir.empty() && platform::isPathSeparator(dir.back());
     return endsWithSeparator ? dir + name : dir + "/" + name;
 }
 
@@ -39,14 +39,20 @@ bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// Prints a line for each file that names no entry, and returns those that do, in entry order.
-// Nothing when two files name one entry, or one names an entry whose record is not in the file.
-std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>& names, const std::string& dir,
+// Prints a line for each file that is not a regular one or names no entry, and returns those
+// that do, in entry order. A link is never followed: in a folder from elsewhere, `0003.dat`
+// may point at any file of the user's. Nothing when two files name one entry, or one names an
+// entry whose record is not in the file.
+std::optional<std::vector<NamedFile>> matchFiles(const std::vector<platform::FolderItem>& items, const std::string& dir,
                                                  const DataBin& dataBin) {
     std::vector<NamedFile> matched;
-    for (const std::string& name : names) {
+    for (const auto& [name, kind] : items) {
         const std::optional<std::uint64_t> number = entryNumberOfName(name);
-        if (!number) {
+        if (kind == platform::PathKind::Link) {
+            std::printf("Skipped %s: a link, not followed.\n", printable(name).c_str());
+        } else if (kind != platform::PathKind::Regular) {
+            std::printf("Skipped %s: not a regular file.\n", printable(name).c_str());
+        } else if (!number) {
             std::printf("Skipped %s: not an entry's name.\n", printable(name).c_str());
         } else if (*number >= dataBin.entries.size()) {
             std::printf("Skipped %s: the archive has no entry %" PRIu64 ".\n", printable(name).c_str(), *number);
@@ -84,7 +90,7 @@ struct Compared {
 // lengths agree.
 Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& reader) {
     Compared result;
-    const std::optional<platform::File> opened = platform::File::openForRead(file.path);
+    const std::optional<platform::File> opened = platform::File::openRegularNoFollow(file.path);
     const std::optional<std::uint64_t> size = opened ? opened->size() : std::nullopt;
     if (!size) {
         result.failure = CompressFailure::CantOpen;
@@ -117,7 +123,7 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
     };
     const auto commit = [&](std::size_t job, Compared& result) {
         if (result.failure != CompressFailure::None) {
-            reportCompressFailure(matched[job].path, result.failure);
+            reportCompressFailure(printable(matched[job].path), result.failure);
             return false;
         }
         matched[job].size = result.size;
@@ -156,10 +162,12 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     std::vector<std::string> lines;
     bool writeFailed = false;
     const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
-    const auto work = [&](unsigned, std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
+    const auto work = [&](unsigned, std::size_t job) {
+        return compressFileQuietly(changed[job].path, archiveId, NewFileOpen::RegularOnly);
+    };
     const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
         if (outcome.failure != CompressFailure::None) {
-            reportCompressFailure(changed[job].path, outcome.failure);
+            reportCompressFailure(printable(changed[job].path), outcome.failure);
             return false;
         }
         if (!update.write(*outcome.file)) {
@@ -220,17 +228,18 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
 
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount) {
     threadCount = std::max(threadCount, 1u);
-    std::optional<std::vector<std::string>> names = platform::listFiles(dir);
-    if (!names) {
-        std::printf("ERROR!! Can't read the folder %s\n", dir.c_str());
+    std::optional<std::vector<platform::FolderItem>> items = platform::listFiles(dir);
+    if (!items) {
+        std::printf("ERROR!! Can't read the folder %s\n", printable(dir).c_str());
         return ImportDirResult::FileFailed;
     }
-    std::sort(names->begin(), names->end());
+    std::sort(items->begin(), items->end(),
+              [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
     DataBin dataBin;
     ImportDirResult failure = ImportDirResult::Done;
     std::optional<platform::File> archive = openArchive(archivePath, dataBin, failure);
     if (!archive) return failure;
-    std::optional<std::vector<NamedFile>> matched = matchFiles(*names, dir, dataBin);
+    std::optional<std::vector<NamedFile>> matched = matchFiles(*items, dir, dataBin);
     if (!matched) return ImportDirResult::Refused;
     const std::optional<std::vector<NamedFile>> changed = changedFiles(*matched, dataBin, *archive, threadCount);
     if (!changed) return ImportDirResult::FileFailed;
@@ -243,7 +252,7 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     }
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("Replaced %zu, unchanged %zu, skipped %zu.\n", changed->size(), matched->size() - changed->size(),
-                names->size() - matched->size());
+                items->size() - matched->size());
     return ImportDirResult::Done;
 }
 
