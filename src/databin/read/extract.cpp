@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "databin/format/printable.h"
 #include "databin/read/output_file.h"
 
 namespace databin {
@@ -48,14 +49,14 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
     if (!archive) return ReadOutcome::Unreadable;
     // A link in the place of the folder would take the files wherever it points.
     if (!makeDirs(outDir) || !isOutputFolder(outDir)) {
-        std::printf("ERROR!! Can't create the output directory %s\n", outDir.c_str());
+        std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
         return ReadOutcome::Damaged;
     }
     ExtractSink sink(outDir, archive->file.id(), progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
     std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),
-                archive->dataBin.entries.size(), outDir.c_str());
+                archive->dataBin.entries.size(), printable(outDir).c_str());
     return sink.damaged() ? ReadOutcome::Damaged : ReadOutcome::Sound;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 
 namespace databin {
@@ -12,7 +13,7 @@ std::optional<OpenArchive> openArchive(const std::string& archivePath) {
     if (!settleUnfinishedUpdate(archivePath)) return std::nullopt;
     std::optional<platform::File> file = platform::File::openForRead(archivePath);
     if (!file) {
-        std::printf("ERROR!! Can't open the databin file %s\n", archivePath.c_str());
+        std::printf("ERROR!! Can't open the databin file %s\n", printable(archivePath).c_str());
         return std::nullopt;
     }
     OpenArchive archive{std::move(*file), DataBin{}};

@@ -13,6 +13,7 @@
 #include "databin/format/byte_buffer.h"
 #include "databin/format/byte_order.h"
 #include "databin/format/index.h"
+#include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/write/compact_check.h"
 #include "databin/write/compact_plan.h"
@@ -104,13 +105,13 @@ bool writeCompacted(const platform::File& from, platform::File& to, const DataBi
 unsigned checkThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
 
 CompactStatus refuseDamaged(const std::string& archivePath, const EntryProblem& damage) {
-    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s\n", archivePath.c_str(),
-                damage.entryNumber, describeProblem(damage).c_str());
+    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s\n",
+                printable(archivePath).c_str(), damage.entryNumber, describeProblem(damage).c_str());
     return CompactStatus::Refused;
 }
 
 CompactStatus reportCompacted(const std::string& archivePath, std::uint64_t oldSize, std::uint64_t newSize) {
-    std::printf("Compacted %s: %" PRIu64 " bytes reclaimed, %" PRIu64 " bytes now.\n", archivePath.c_str(),
+    std::printf("Compacted %s: %" PRIu64 " bytes reclaimed, %" PRIu64 " bytes now.\n", printable(archivePath).c_str(),
                 oldSize - newSize, newSize);
     return CompactStatus::Compacted;
 }
@@ -130,7 +131,8 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     (void)platform::removeFile(tempPath);  // left by a compaction that was cut short
     std::optional<platform::File> temp = platform::File::createNew(tempPath);
     if (!temp) {
-        std::printf("ERROR!! Can't create %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
+        std::printf("ERROR!! Can't create %s; %s is left as it was.\n", printable(tempPath).c_str(),
+                    printable(archivePath).c_str());
         return abandon(tempPath, temp);
     }
     StreamCheck check(dataBin, source, checkThreadCount());
@@ -141,7 +143,8 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
         return refuseDamaged(archivePath, *damage);
     }
     if (!written || !temp->close()) {
-        std::printf("ERROR!! Can't write %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
+        std::printf("ERROR!! Can't write %s; %s is left as it was.\n", printable(tempPath).c_str(),
+                    printable(archivePath).c_str());
         return abandon(tempPath, temp);
     }
     // The lock is held through the rename where the system allows it, so that no import can
@@ -153,8 +156,8 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     const bool replaced = replace(tempPath, archivePath);
     (void)lock.close();
     if (!replaced) {
-        std::printf("ERROR!! Can't put %s in the place of %s; %s is left as it was.\n", tempPath.c_str(),
-                    archivePath.c_str(), archivePath.c_str());
+        std::printf("ERROR!! Can't put %s in the place of %s; %s is left as it was.\n", printable(tempPath).c_str(),
+                    printable(archivePath).c_str(), printable(archivePath).c_str());
         return abandon(tempPath, temp);
     }
     return reportCompacted(archivePath, dataBin.archiveSize, plan.newSize);
@@ -172,10 +175,10 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
     std::optional<platform::File> lock = lockArchive(archivePath);
     if (!lock) {
         if (!platform::pathExists(archivePath)) {
-            std::printf("ERROR!! Can't open databin file %s\n", archivePath.c_str());
+            std::printf("ERROR!! Can't open databin file %s\n", printable(archivePath).c_str());
             return CompactStatus::Refused;
         }
-        std::printf("ERROR!! Open databin file %s for writing failed.\n", archivePath.c_str());
+        std::printf("ERROR!! Open databin file %s for writing failed.\n", printable(archivePath).c_str());
         return CompactStatus::WriteFailed;
     }
     if (!settleUnfinishedUpdateLocked(archivePath, *lock)) return CompactStatus::Refused;

@@ -137,9 +137,9 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
 void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
     if (result == UpdateResult::RolledBackLater) {
         std::printf("ERROR!! Writing %s failed, and so did undoing it; the next command rolls it back.\n",
-                    archivePath.c_str());
+                    printable(archivePath).c_str());
     } else {
-        std::printf("ERROR!! Writing %s failed; it is unchanged.\n", archivePath.c_str());
+        std::printf("ERROR!! Writing %s failed; it is unchanged.\n", printable(archivePath).c_str());
     }
 }
 
@@ -196,7 +196,7 @@ std::optional<platform::File> openArchive(const std::string& archivePath, DataBi
         const bool readable = platform::File::openForRead(archivePath).has_value();
         std::printf(readable ? "ERROR!! Open databin file %s for writing failed.\n"
                              : "ERROR!! Can't read the databin file %s\n",
-                    archivePath.c_str());
+                    printable(archivePath).c_str());
         failure = readable ? ImportDirResult::FileFailed : ImportDirResult::Refused;
         return std::nullopt;
     }
@@ -205,7 +205,7 @@ std::optional<platform::File> openArchive(const std::string& archivePath, DataBi
         return std::nullopt;
     }
     if (!loadIndexFrom(dataBin, *archive)) {
-        std::printf("ERROR!! Can't read the databin file %s\n", archivePath.c_str());
+        std::printf("ERROR!! Can't read the databin file %s\n", printable(archivePath).c_str());
         failure = ImportDirResult::Refused;
         return std::nullopt;
     }
