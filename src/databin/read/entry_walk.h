@@ -21,16 +21,25 @@ enum class ContentDepth {
     Prefix,  // only the bytes that name it (kNamingPrefixSize): fast, but sees less damage
 };
 
+// One piece of a walked entry's content. An entry whose content is read whole reaches the sink
+// as a single piece (contentOffset 0, lastPiece true). A large one is decoded as a stream and
+// reaches it as several pieces, consecutive and in order, so that memory stays bounded whatever
+// the entry's size: the first has contentOffset 0, each next one starts where the one before
+// ended, and the last has lastPiece set. Only the last may be empty. Nothing of another entry comes
+// between them. The problems are known only once the whole content is read: they are set on
+// the last piece alone, and the content before it is exactly what a whole read delivers.
 struct WalkedEntry {
     std::uint32_t entryNumber;
     const DataBinEntry& entry;
     const std::string& name;                    // the unpack's output name, without its folder
-    ByteView content;                           // valid during the commit only
-    std::optional<EntryProblem> recordProblem;  // the record runs past the end of the file
-    std::optional<EntryProblem> readProblem;    // reading or inflating went wrong
+    ByteView content;                           // this piece; valid during the commit only
+    std::optional<EntryProblem> recordProblem;  // the record runs past the end of the file (last piece)
+    std::optional<EntryProblem> readProblem;    // reading or inflating went wrong (last piece)
+    std::uint64_t contentOffset = 0;            // where this piece starts in the entry's content
+    bool lastPiece = true;                      // the entry ends with this piece
 };
 
-// Commits the walked entries, one at a time, in table order.
+// Commits the walked entries, piece by piece, in table order.
 class EntrySink {
 public:
     virtual ~EntrySink() = default;

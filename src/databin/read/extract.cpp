@@ -5,6 +5,7 @@
 
 #include "databin/format/printable.h"
 #include "databin/read/output_file.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 namespace {
@@ -12,10 +13,17 @@ namespace {
 // Reports each entry's problems and writes its file into the folder.
 class ExtractSink : public EntrySink {
 public:
+    // `archiveId` is the archive being read, never written over.
     ExtractSink(const std::string& outDir, std::optional<platform::FileId> archiveId, ProgressObserver* progress)
-        : outDir_(outDir), archiveId_(archiveId), progress_(progress) {}
+        : outDir_(outDir), progress_(progress), file_(archiveId) {}
 
     void commit(const WalkedEntry& walked) override {
+        if (walked.contentOffset == 0) {  // the entry's first piece
+            path_ = joinPath(outDir_, walked.name);
+            (void)file_.open(path_);  // a failure shows in finish()
+        }
+        (void)file_.append(walked.content);
+        if (!walked.lastPiece) return;
         if (walked.recordProblem || walked.readProblem) {
             if (progress_ != nullptr) progress_->clear();
             if (walked.recordProblem) printProblem(*walked.recordProblem);
@@ -23,9 +31,10 @@ public:
             damaged_ = true;
         }
         if (progress_ != nullptr) progress_->clear();  // a write failure prints a line too
-        if (writeEntryFile(walked.entryNumber, joinPath(outDir_, walked.name), walked.content, archiveId_)) {
+        if (file_.finish()) {
             ++written_;
         } else {
+            printOutputFileError(walked.entryNumber, path_, file_.isArchive());
             damaged_ = true;
         }
     }
@@ -35,8 +44,9 @@ public:
 
 private:
     const std::string& outDir_;
-    const std::optional<platform::FileId> archiveId_;  // never written over
     ProgressObserver* progress_;
+    std::string path_;  // of the entry being written
+    OutputFile file_;
     std::uint64_t written_ = 0;
     bool damaged_ = false;
 };

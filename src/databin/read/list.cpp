@@ -17,6 +17,7 @@ public:
     explicit ListSink(Listing& listing, const DataBinHeader& header) : listing_(listing), header_(header) {}
 
     void commit(const WalkedEntry& walked) override {
+        if (!walked.lastPiece) return;  // a list reads only the first bytes: one piece
         ListedEntry& listed = listing_.entries.emplace_back();
         listed.entryNumber = walked.entryNumber;
         listed.name = walked.name;

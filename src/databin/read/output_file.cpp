@@ -3,85 +3,87 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <optional>
 
 #include "databin/format/printable.h"
-#include "platform/file.h"
 
 namespace databin {
-namespace {
 
-// Writes `content` over a file left by an earlier unpack and then cuts it to length. Cutting it
-// to zero first, as opening with truncation does, makes ext4 write the file back to disk on
-// close (its guard for programs that replace a file by truncating it), which made an unpack
-// over an earlier one's output more than ten times slower. A failed write leaves the file empty
+// A new file is created exclusively, which follows no link. An existing one is taken over only
+// when it is a regular file of one name; anything else there is replaced.
+bool OutputFile::open(const std::string& path) {
+    overwriting_ = false;
+    isArchive_ = false;
+    length_ = 0;
+    file_ = platform::File::createNew(path);
+    if (!file_ && !takeOver(path)) (void)replaceOther(path);
+    failed_ = !file_;
+    return !failed_;
+}
+
+// A file left by an earlier unpack is written over and then cut to length. Cutting it to zero
+// first, as opening with truncation does, makes ext4 write the file back to disk on close (its
+// guard for programs that replace a file by truncating it), which made an unpack over an
+// earlier one's output more than ten times slower. A failed write leaves such a file empty
 // rather than holding old bytes after new ones.
-bool overwriteFile(platform::File& file, ByteView content) {
-    if (!file.write(content.data(), content.size())) {
-        (void)file.setLength(0);  // best effort: the failure is reported by the caller
-        return false;
+bool OutputFile::takeOver(const std::string& path) {
+    file_ = platform::File::openSoleForOverwrite(path);
+    if (!file_) return false;
+    if (archiveId_ && file_->id() == archiveId_) {
+        file_.reset();
+        isArchive_ = true;
+        return true;  // nothing else is tried
     }
-    return file.setLength(content.size()) && file.close();
+    overwriting_ = true;
+    return true;
 }
 
-bool writeNewFile(platform::File& file, ByteView content) {
-    return file.write(content.data(), content.size()) && file.close();
-}
-
-// Replaces whatever is at `path` that is not a plain output file: a link (the link itself goes,
-// not its target), a FIFO, a device. The new file is created exclusively, so a link put back
-// in between makes it fail rather than be followed.
-OutputWrite replaceOther(const std::string& path, ByteView content, const std::optional<platform::FileId>& archiveId) {
+// Replaces what lies at `path` that is not a plain output file: a link (the link itself goes,
+// not its target), a second name of a file, a FIFO, a device. The new file is created
+// exclusively, so a link put back in between makes it fail rather than be followed.
+bool OutputFile::replaceOther(const std::string& path) {
     const platform::PathKind kind = platform::pathKindOf(path);
     // A second name of the archive is the archive too: removing it is not for an output to do.
-    if (archiveId && kind == platform::PathKind::Regular && platform::fileIdOf(path) == archiveId) {
-        return OutputWrite::IsArchive;
+    if (archiveId_ && kind == platform::PathKind::Regular && platform::fileIdOf(path) == archiveId_) {
+        isArchive_ = true;
+        return false;
     }
     if (kind == platform::PathKind::Missing || kind == platform::PathKind::Directory || !platform::removeFile(path)) {
-        return OutputWrite::Failed;
+        return false;
     }
-    std::optional<platform::File> created = platform::File::createNew(path);
-    return created && writeNewFile(*created, content) ? OutputWrite::Written : OutputWrite::Failed;
+    file_ = platform::File::createNew(path);
+    return file_.has_value();
 }
 
-}  // namespace
-
-// A new file is created exclusively, which follows no link; an existing one is written over in
-// place only when it is a regular file of one name, and anything else there is replaced.
-OutputWrite writeOutputFile(const std::string& path, ByteView content,
-                            const std::optional<platform::FileId>& archiveId) {
-    if (std::optional<platform::File> created = platform::File::createNew(path)) {
-        return writeNewFile(*created, content) ? OutputWrite::Written : OutputWrite::Failed;
+bool OutputFile::append(ByteView piece) {
+    if (failed_) return false;
+    if (!file_->write(piece.data(), piece.size())) {
+        if (overwriting_) (void)file_->setLength(0);  // best effort: the failure is reported by the caller
+        failed_ = true;
+        return false;
     }
-    if (std::optional<platform::File> existing = platform::File::openSoleForOverwrite(path)) {
-        if (archiveId && existing->id() == archiveId) return OutputWrite::IsArchive;
-        return overwriteFile(*existing, content) ? OutputWrite::Written : OutputWrite::Failed;
-    }
-    return replaceOther(path, content, archiveId);
+    length_ += piece.size();
+    return true;
 }
 
-bool writeEntryFile(std::uint32_t entryNumber, const std::string& path, ByteView content,
-                    const std::optional<platform::FileId>& archiveId) {
-    switch (writeOutputFile(path, content, archiveId)) {
-        case OutputWrite::Written:
-            return true;
-        case OutputWrite::Failed:
-            std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber,
-                        printable(path).c_str());
-            return false;
-        case OutputWrite::IsArchive:
-            std::printf("ERROR!! Entry %" PRIu32 ": the output file %s is the archive being read; not written.\n",
-                        entryNumber, printable(path).c_str());
-            return false;
+bool OutputFile::finish() {
+    if (failed_) {
+        file_.reset();
+        return false;
     }
-    return false;
+    const bool done = (!overwriting_ || file_->setLength(length_)) && file_->close();
+    file_.reset();
+    return done;
+}
+
+void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bool isArchive) {
+    if (isArchive) {
+        std::printf("ERROR!! Entry %" PRIu32 ": the output file %s is the archive being read; not written.\n",
+                    entryNumber, printable(path).c_str());
+        return;
+    }
+    std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, printable(path).c_str());
 }
 
 bool isOutputFolder(const std::string& path) { return platform::pathKindOf(path) == platform::PathKind::Directory; }
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || platform::isPathSeparator(folder.back())) return folder + name;
-    return folder + '/' + name;
-}
 
 }  // namespace databin

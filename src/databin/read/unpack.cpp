@@ -6,6 +6,7 @@
 
 #include "databin/read/entry_walk.h"
 #include "databin/read/output_file.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 namespace {
@@ -16,21 +17,27 @@ constexpr std::uint32_t kProgressInterval = 100;
 // Record problems were reported when the index was loaded.
 class UnpackSink : public EntrySink {
 public:
+    // `archiveId` is the archive being read, never written over.
     UnpackSink(const std::string& outputDir, std::optional<platform::FileId> archiveId)
-        : outputDir_(outputDir), archiveId_(archiveId) {}
+        : outputDir_(outputDir), file_(archiveId) {}
 
     void commit(const WalkedEntry& walked) override {
         const std::uint32_t i = walked.entryNumber;
-        if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
+        if (walked.contentOffset == 0) {  // the entry's first piece
+            if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
+            path_.assign(outputDir_).append(walked.name);
+            (void)file_.open(path_);  // a failure shows in finish()
+        }
+        (void)file_.append(walked.content);
+        if (!walked.lastPiece) return;
         if (walked.readProblem) printProblem(*walked.readProblem);
-        path_.assign(outputDir_).append(walked.name);
-        (void)writeEntryFile(i, path_, walked.content, archiveId_);  // a failure is reported and the unpack goes on
+        if (!file_.finish()) printOutputFileError(i, path_, file_.isArchive());  // reported, and the unpack goes on
     }
 
 private:
     const std::string& outputDir_;
-    const std::optional<platform::FileId> archiveId_;  // never written over
-    std::string path_;                                 // reused from entry to entry
+    std::string path_;  // reused from entry to entry
+    OutputFile file_;
 };
 
 }  // namespace
@@ -52,14 +59,16 @@ bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, cons
 
 }  // namespace
 
-bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
-    return unpackOnThreads(dataBin, archive, outputDir, 1);
+bool unpackArchive(const std::string& archivePath, unsigned threadCount) {
+    Opening archive = openForReading(archivePath);
+    if (!archive) return false;  // the unpack says nothing of an archive it cannot open
+    reportRecordProblems(archive->dataBin);
+    (void)makeDirs(kOutputDir);  // a failure shows up as the missing output directory
+    return unpackOnThreads(archive->dataBin, archive->file, kOutputDir, threadCount);
 }
 
-IndexPass unpackPass(unsigned threadCount) {
-    return [threadCount](DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
-        return unpackOnThreads(dataBin, archive, outputDir, threadCount);
-    };
+bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
+    return unpackOnThreads(dataBin, archive, outputDir, 1);
 }
 
 }  // namespace databin

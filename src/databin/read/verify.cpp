@@ -11,8 +11,9 @@ public:
     explicit VerifySink(ProgressObserver* progress) : progress_(progress) {}
 
     void commit(const WalkedEntry& walked) override {
-        ++checked_;
         decoded_ += walked.content.size();
+        if (!walked.lastPiece) return;
+        ++checked_;
         if (!walked.recordProblem && !walked.readProblem) return;
         ++damaged_;
         if (progress_ != nullptr) progress_->clear();
