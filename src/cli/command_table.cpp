@@ -24,7 +24,7 @@ constexpr std::array kCommandTable{
                "write the entries picked by number (18), range (10-20) or name (*.TMC) into OUTDIR"},
     CommandRow{"ngpcImportDir", "import-dir", 1, importDirCommand, "DIR ARCHIVE",
                "put every edited file of DIR (named as the unpack names them) back, in one safe step"},
-    CommandRow{"ngpcCompact", "compact", 1, compactCommand, "ARCHIVE",
+    CommandRow{"ngpcCompact", "compact", 1, compactCommand, "ARCHIVE [--force] [--dry-run]",
                "rewrite ARCHIVE without the bytes no entry uses"},
     CommandRow{"help", "", 1, helpCommand, "", "print this help"},
     CommandRow{"--help", "", 1, helpCommand, "", ""},

@@ -16,6 +16,9 @@ namespace platform {
 bool pathExists(const std::string& path);
 // True when `path` names a directory.
 bool isDirectory(const std::string& path);
+// The length of the regular file at `path` (a link to one included), or nothing when there is
+// no such file there: nothing, a folder, a FIFO, a device.
+std::optional<std::uint64_t> regularFileSize(const std::string& path);
 // Creates one directory; true on success.
 bool createDirectory(const std::string& path);
 // True when `byte` separates folders in a path: '/' everywhere, and '\\' on Windows only (on

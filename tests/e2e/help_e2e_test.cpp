@@ -18,7 +18,7 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
          {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
           "  list        ngpcList ARCHIVE [--json] ", "  verify      ngpcVerify ARCHIVE ",
           "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ", "  import-dir  ngpcImportDir DIR ARCHIVE ",
-          "  compact     ngpcCompact ARCHIVE ", "              help "}) {
+          "  compact     ngpcCompact ARCHIVE [--force] [--dry-run] ", "              help "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }
     EXPECT_NE(help.output.find("commands (the short word or the full one, matched without regard to case):"),

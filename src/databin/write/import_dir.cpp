@@ -209,6 +209,7 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     }
     std::sort(items->begin(), items->end(),
               [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
+    if (!isArchiveFile(archivePath, "ERROR!! Can't read the databin file %s\n")) return ImportDirResult::Refused;
     Opening opening = openForUpdate(archivePath);
     if (!opening) {
         const OpenVerdict verdict = reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath);
