@@ -148,8 +148,9 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
                       const CompactPlan& plan, ReplaceFile replace) {
     const platform::File& source = lock;
     // The new file goes beside the file itself and replaces it, not a link that names it: the
-    // link stays a link.
-    const std::string realPath = platform::realPathOf(archivePath);
+    // link stays a link. (A link higher up the path leads to the same folder either way.)
+    const std::string realPath =
+        platform::pathKindOf(archivePath) == platform::PathKind::Link ? platform::realPathOf(archivePath) : archivePath;
     const std::string tempPath = compactTempPath(realPath);
     (void)platform::removeFile(tempPath);  // left by a compaction that was cut short
     // It holds the archive's bytes: it is never readable by more users than the archive is, and
