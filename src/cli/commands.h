@@ -27,5 +27,6 @@ int importDirCommand(const CommandArgs& args);
 int helpCommand(const CommandArgs& args);
 int versionCommand(const CommandArgs& args);
 int compactCommand(const CommandArgs& args);
+int findCommand(const CommandArgs& args);
 
 }  // namespace cli
