@@ -11,6 +11,7 @@
 #include "support/import_archive.h"
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
+#include "support/unpack_tool.h"
 
 namespace {
 
@@ -21,17 +22,16 @@ using test_support::ImportArchive;
 using test_support::runTool;
 using test_support::ScratchDir;
 using test_support::toolLines;
-using Tree = std::map<std::string, Bytes>;
+using test_support::Tree;
 namespace fs = std::filesystem;
 
 const std::string kArchive = "archive.bin";
 
 Tree unpackTree(const std::string& expectedOutput = "") {
     fs::remove_all("_outData");
-    const test_support::ToolRun run = runTool({"ngpcUnpack", kArchive});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, toolLines(expectedOutput));
-    return test_support::readTree("_outData");
+    test_support::Unpacked unpacked = test_support::unpackWithTool(kArchive);
+    EXPECT_EQ(unpacked.output, toolLines(expectedOutput));
+    return std::move(unpacked.tree);
 }
 
 // The archive unpacked into _outData/, with the names the unpack gives it.

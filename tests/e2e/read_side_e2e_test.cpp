@@ -13,6 +13,7 @@
 #include "archive_builder/sample_archive.h"
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
+#include "support/unpack_tool.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using test_support::readTree;
 using test_support::runTool;
 using test_support::ScratchDir;
 using test_support::toolLines;
-using Tree = std::map<std::string, Bytes>;
+using test_support::Tree;
 
 constexpr std::size_t kDeadSpace = 100;  // bytes an earlier import left behind, at the end
 
@@ -267,11 +268,9 @@ TEST(VerifyE2E, DamagedEntriesGetTheUnpacksLinesEntryByEntry) {
 }
 
 Tree unpackedTree(const std::string& archive) {
-    const test_support::ToolRun run = runTool({"ngpcUnpack", archive});
-    EXPECT_EQ(run.exitStatus, 0);
-    Tree tree = readTree("_outData");
+    test_support::Unpacked unpacked = test_support::unpackWithTool(archive);
     std::filesystem::remove_all("_outData");
-    return tree;
+    return std::move(unpacked.tree);
 }
 
 Tree only(const Tree& all, std::initializer_list<const char*> names) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "databin/format/compress.h"
-#include "databin/format/entry_kind.h"
 #include "databin/format/entry_reader.h"
 #include "databin/format/ordered_work.h"
+#include "databin/format/output_name.h"
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
@@ -22,7 +22,6 @@ namespace {
 
 // Bytes that files read and compressed but not yet written may hold at once.
 constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
-constexpr std::uint64_t kNoSuchEntry = std::uint64_t{1} << 32;
 // An empty file is stored as its 8-byte zlib stream; any other is stored in at most its own length.
 constexpr std::uint64_t kEmptyStreamSize = 8;
 
@@ -32,10 +31,6 @@ struct NamedFile {
     std::string path;
     std::uint64_t size = 0;  // known once compared
 };
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // Prints a line for each file that names no entry, and returns those that do, in entry order.
 // Nothing when two files name one entry, or one names an entry whose record is not in the file.
@@ -180,19 +175,6 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
-    std::size_t digits = 0;
-    std::uint64_t number = 0;  // saturates at kNoSuchEntry, so it cannot overflow
-    for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
-        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(name[digits] - '0'), kNoSuchEntry);
-    }
-    const std::string_view rest = name.substr(digits);
-    const bool model = rest.size() > 1 && rest[0] == '_' && (endsWith(rest, ".TMC") || endsWith(rest, ".TMCL"));
-    const bool byKind = rest.size() > 1 && rest[0] == '.' && isKindExtension(rest.substr(1));  // "0123.dds"
-    if (digits == 0 || !(rest == ".dat" || model || byKind)) return std::nullopt;
-    return number;
-}
 
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount) {
     threadCount = std::max(threadCount, 1u);

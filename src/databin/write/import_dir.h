@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace databin {
 
@@ -14,12 +12,6 @@ enum class ImportDirResult {
     FileFailed,  // a file could not be read, or the archive could not be written: it is unchanged
     Refused,     // the archive cannot be read, or the folder's files are not one per entry: unchanged
 };
-
-// The entry number a file name of the unpack's scheme gives: `NNNN.dat`, `NNNNN_name.TMC` or
-// `NNNNN_name.TMCL`, or of an extract's names by kind, `NNNN.EXT` with a kind's extension
-// (`0123.dds`); the leading decimal digits (any count) being the number; numbers beyond
-// 32 bits come out as 2^32. Nothing for any other name.
-std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
 
 // Puts the files of `dir` (not its subfolders) back into `archivePath`: a file whose bytes are
 // its entry's content already is left alone; every other one is compressed as ngpcImport does
