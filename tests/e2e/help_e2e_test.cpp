@@ -18,8 +18,8 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
          {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
           "  list        ngpcList ARCHIVE [--json] [--kinds] ", "  verify      ngpcVerify ARCHIVE ",
           "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind] ",
-          "  find        ngpcFind ARCHIVE NEEDLE... [--in SELECTOR]... [--hex] [--ignore-case] [--utf16] [--json] ",
-          "  import-dir  ngpcImportDir DIR ARCHIVE ", "  compact     ngpcCompact ARCHIVE ", "              help "}) {
+          "  find        ngpcFind ARCHIVE NEEDLE... [OPTION ...] ", "  import-dir  ngpcImportDir DIR ARCHIVE ",
+          "  compact     ngpcCompact ARCHIVE ", "              help "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }
     EXPECT_NE(help.output.find("commands (the short word or the full one, matched without regard to case):"),
