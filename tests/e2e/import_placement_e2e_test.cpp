@@ -76,9 +76,27 @@ Bytes archiveFor(const Case& c, archive_builder::Placement& placement) {
     return archive;
 }
 
+struct Prepared {
+    Bytes archive;
+    std::uint64_t recordPos;  // of the entry that is replaced
+    Tree tree;                // the archive unpacked, left in "_outData/"
+};
+
+// Writes the archive of `c` and unpacks it.
+Prepared prepare(const Case& c) {
+    archive_builder::Placement placement;
+    Prepared prepared{archiveFor(c, placement), 0, {}};
+    prepared.recordPos = placement.recordPos[kLast];
+    writeFile(kArchive, prepared.archive);
+    prepared.tree = test_support::unpackWithTool(kArchive).tree;
+    return prepared;
+}
+
 // The archive after the update must be the old one with the entry's record rewritten and the
 // new bytes after the old end; every other entry unpacks as before, the entry as `newContent`.
-void expectAppended(const Bytes& before, const Tree& treeBefore, std::uint64_t recordPos, const Bytes& newContent) {
+void expectAppended(const Prepared& prepared, const Bytes& newContent) {
+    const Bytes& before = prepared.archive;
+    const std::uint64_t recordPos = prepared.recordPos;
     const Bytes after = readFile(kArchive).value();
     const Bytes stored = archive_builder::zlibCompress(newContent);
     ASSERT_EQ(after.size(), before.size() + stored.size());
@@ -88,7 +106,7 @@ void expectAppended(const Bytes& before, const Tree& treeBefore, std::uint64_t r
     }
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), after.begin() + static_cast<std::ptrdiff_t>(before.size())));
     std::filesystem::remove_all("_outData");
-    Tree expected = treeBefore;
+    Tree expected = prepared.tree;
     expected["0002.dat"] = newContent;
     EXPECT_EQ(test_support::unpackWithTool(kArchive).tree, expected);
 }
@@ -97,15 +115,12 @@ TEST(ImportPlacementE2E, TheImportAppendsWhenTheOldBytesAreNotTheEntrysAlone) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
-        archive_builder::Placement placement;
-        const Bytes before = archiveFor(c, placement);
-        writeFile(kArchive, before);
-        const Tree treeBefore = test_support::unpackWithTool(kArchive).tree;
+        const Prepared before = prepare(c);
         const Bytes newContent = test_support::compressibleContent(5, 4000);
         writeFile("new.bin", newContent);
         const test_support::ToolRun run = runTool({"ngpcImport", "new.bin", kArchive, "2"});
         EXPECT_EQ(run.output, toolLines("Info: dat size = 4000\n\nSuccess!!\n\n"));
-        expectAppended(before, treeBefore, placement.recordPos[kLast], newContent);
+        expectAppended(before, newContent);
     }
 }
 
@@ -113,17 +128,14 @@ TEST(ImportPlacementE2E, TheFolderImportAppendsWhenTheOldBytesAreNotTheEntrysAlo
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
-        archive_builder::Placement placement;
-        const Bytes before = archiveFor(c, placement);
-        writeFile(kArchive, before);
-        const Tree treeBefore = test_support::unpackWithTool(kArchive).tree;
+        const Prepared before = prepare(c);
         const Bytes newContent = test_support::compressibleContent(6, 4000);
         writeFile("_outData/0002.dat", newContent);
         const test_support::ToolRun run = runTool({"ngpcImportDir", "_outData", kArchive});
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         const std::string summary = toolLines("Replaced 1, unchanged 2, skipped 0.\n");
         EXPECT_TRUE(run.output.ends_with(summary)) << run.output;
-        expectAppended(before, treeBefore, placement.recordPos[kLast], newContent);
+        expectAppended(before, newContent);
     }
 }
 

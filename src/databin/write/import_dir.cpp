@@ -15,6 +15,8 @@
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
+#include "databin/write/backup.h"
+#include "databin/write/folder_check.h"
 #include "databin/write/open_failure_report.h"
 
 namespace databin {
@@ -67,6 +69,27 @@ std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>&
     return matched;
 }
 
+// The folder import's progress: files compared, then files compressed and written.
+class FileProgress {
+public:
+    explicit FileProgress(ProgressObserver* observer) : observer_(observer) {}
+    void plan(std::uint64_t files) { shown_.entryCount += files; }
+    void done(std::uint64_t bytes) {
+        if (observer_ == nullptr) return;
+        ++shown_.entriesDone;
+        shown_.contentBytes += bytes;
+        observer_->update(shown_);
+    }
+    // Before a line is printed.
+    void clear() {
+        if (observer_ != nullptr) observer_->clear();
+    }
+
+private:
+    ProgressObserver* observer_;
+    WalkProgress shown_;
+};
+
 struct Compared {
     CompressFailure failure = CompressFailure::None;
     bool changed = true;
@@ -98,7 +121,9 @@ Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& 
 // The files whose bytes differ from their entry's content, in entry order; nothing, after an
 // error line, when a file cannot be read.
 std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& matched, const DataBin& dataBin,
-                                                   const platform::File& archive, unsigned threadCount) {
+                                                   const platform::File& archive, unsigned threadCount,
+                                                   FileProgress& progress) {
+    progress.plan(matched.size());
     std::deque<EntryReader> readers;  // one per thread: each keeps its buffers
     for (unsigned i = 0; i <= threadCount; ++i) readers.emplace_back(dataBin, archive);
     std::vector<NamedFile> changed;
@@ -110,15 +135,51 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
     };
     const auto commit = [&](std::size_t job, Compared& result) {
         if (result.failure != CompressFailure::None) {
+            progress.clear();
             reportCompressFailure(matched[job].path, result.failure);
             return false;
         }
         matched[job].size = result.size;
+        progress.done(result.size);
         if (result.changed) changed.push_back(matched[job]);
         return true;
     };
     if (!runInOrder<Compared>(matched.size(), threadCount, kBytesInFlight, weightOf, work, commit)) return std::nullopt;
     return changed;
+}
+
+// "Replaced entry N with NAME: B bytes (S stored).", or with another verb.
+std::string replacedLine(const char* verb, const NamedFile& file, const CompressedFile& compressed) {
+    char sizes[64];
+    std::snprintf(sizes, sizeof sizes, ": %" PRIu32 " bytes (%" PRIu32 " stored).", compressed.rawSize,
+                  compressed.storedSize());
+    return std::string(verb) + " entry " + std::to_string(file.entryNumber) + " with " + printable(file.name) + sizes;
+}
+
+// The dry run's part of replaceAll: every changed file compressed, as a real run would, and its
+// line made; nothing written.
+std::optional<std::vector<std::string>> compressOnly(const std::vector<NamedFile>& changed,
+                                                     const platform::File& archive, unsigned threadCount,
+                                                     FileProgress& progress) {
+    const std::optional<platform::FileId> archiveId = archive.id();
+    std::vector<std::string> lines;
+    const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
+    const auto work = [&](unsigned, std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
+    const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
+        if (outcome.failure != CompressFailure::None) {
+            progress.clear();
+            reportCompressFailure(changed[job].path, outcome.failure);
+            return false;
+        }
+        lines.push_back(replacedLine("Would replace", changed[job], *outcome.file));
+        progress.done(outcome.file->rawSize);
+        return true;
+    };
+    const bool allDone =
+        runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
+    progress.clear();
+    if (!allDone) return std::nullopt;
+    return lines;
 }
 
 void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
@@ -130,11 +191,14 @@ void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
     }
 }
 
-// Compresses the changed files on every thread and writes them in entry order, in one update.
-// Returns the line for each replaced entry, or nothing after an error line.
+// Compresses the changed files on every thread and writes them in entry order, in one update;
+// in a dry run, only compresses them. Returns the line for each replaced entry, or nothing after
+// an error line.
 std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>& changed, platform::File& archive,
                                                    const std::string& archivePath, DataBin& dataBin,
-                                                   unsigned threadCount) {
+                                                   const ImportDirOptions& options, FileProgress& progress) {
+    progress.plan(changed.size());
+    if (options.dryRun) return compressOnly(changed, archive, options.threadCount, progress);
     std::vector<EntryChange> changes;
     changes.reserve(changed.size());
     for (const NamedFile& file : changed) {
@@ -152,6 +216,7 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     const auto work = [&](unsigned, std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
     const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
         if (outcome.failure != CompressFailure::None) {
+            progress.clear();
             reportCompressFailure(changed[job].path, outcome.failure);
             return false;
         }
@@ -159,25 +224,57 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
             writeFailed = true;
             return false;
         }
-        char line[64];
-        std::snprintf(line, sizeof line, ": %" PRIu32 " bytes (%" PRIu32 " stored).", outcome.file->rawSize,
-                      outcome.file->storedSize());
-        lines.push_back("Replaced entry " + std::to_string(changed[job].entryNumber) + " with " +
-                        printable(changed[job].name) + line);
+        lines.push_back(replacedLine("Replaced", changed[job], *outcome.file));
+        progress.done(outcome.file->rawSize);
         return true;
     };
     const bool allWritten =
-        runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
+        runInOrder<CompressOutcome>(changed.size(), options.threadCount, kBytesInFlight, weightOf, work, commit);
     const UpdateResult result = allWritten ? update.finish() : update.abandon();
+    progress.clear();
     if (result == UpdateResult::Done) return lines;
     if (allWritten || writeFailed || result == UpdateResult::RolledBackLater) reportWriteFailure(archivePath, result);
     return std::nullopt;
 }
 
+std::vector<FolderFile> folderFilesOf(const std::vector<NamedFile>& matched) {
+    std::vector<FolderFile> files;
+    files.reserve(matched.size());
+    for (const NamedFile& file : matched) files.push_back({static_cast<std::uint32_t>(file.entryNumber), file.name});
+    return files;
+}
+
+// Writes the backup of the entries the changed files replace (in a dry run, only checks that
+// its names are free), or prints why not and says what that makes the result.
+ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dataBin, const platform::File& archive,
+                       const std::string& archivePath, const ImportDirOptions& options) {
+    std::vector<std::uint32_t> entryNumbers;
+    for (const NamedFile& file : changed) entryNumbers.push_back(static_cast<std::uint32_t>(file.entryNumber));
+    const std::vector<std::string> names = backupNames(entryNumbers, dataBin, archive);
+    if (options.dryRun)
+        return backupNamesFree(options.backupDir, names) ? ImportDirResult::Done : ImportDirResult::Refused;
+    switch (writeBackup(options.backupDir, entryNumbers, names, dataBin, archive, archivePath)) {
+        case BackupResult::Written:
+            return ImportDirResult::Done;
+        case BackupResult::NameTaken:
+            return ImportDirResult::Refused;
+        case BackupResult::Failed:
+            break;
+    }
+    return ImportDirResult::FileFailed;
+}
+
 }  // namespace
 
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount) {
-    threadCount = std::max(threadCount, 1u);
+    ImportDirOptions options;
+    options.threadCount = threadCount;
+    return importDir(dir, archivePath, options);
+}
+
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& given) {
+    ImportDirOptions options = given;
+    options.threadCount = std::max(options.threadCount, 1u);
     std::optional<std::vector<std::string>> names = platform::listFiles(dir);
     if (!names) {
         std::printf("ERROR!! Can't read the folder %s\n", dir.c_str());
@@ -193,18 +290,29 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     platform::File& archive = opening->file;
     std::optional<std::vector<NamedFile>> matched = matchFiles(*names, dir, dataBin);
     if (!matched) return ImportDirResult::Refused;
-    const std::optional<std::vector<NamedFile>> changed = changedFiles(*matched, dataBin, archive, threadCount);
+    if (!options.force && !folderFitsArchive(folderFilesOf(*matched), dataBin, archive, archivePath)) {
+        return ImportDirResult::Refused;
+    }
+    FileProgress progress(options.progress);
+    const std::optional<std::vector<NamedFile>> changed =
+        changedFiles(*matched, dataBin, archive, options.threadCount, progress);
     if (!changed) return ImportDirResult::FileFailed;
+    if (!options.backupDir.empty() && !changed->empty()) {
+        progress.clear();
+        const ImportDirResult backedUp = backUp(*changed, dataBin, archive, archivePath, options);
+        if (backedUp != ImportDirResult::Done) return backedUp;
+    }
     std::vector<std::string> lines;
     if (!changed->empty()) {
         std::optional<std::vector<std::string>> replaced =
-            replaceAll(*changed, archive, archivePath, dataBin, threadCount);
+            replaceAll(*changed, archive, archivePath, dataBin, options, progress);
         if (!replaced) return ImportDirResult::FileFailed;
         lines = std::move(*replaced);
     }
+    progress.clear();
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    std::printf("Replaced %zu, unchanged %zu, skipped %zu.\n", changed->size(), matched->size() - changed->size(),
-                names->size() - matched->size());
+    std::printf("%s %zu, unchanged %zu, skipped %zu.\n", options.dryRun ? "Would replace" : "Replaced", changed->size(),
+                matched->size() - changed->size(), names->size() - matched->size());
     return ImportDirResult::Done;
 }
 

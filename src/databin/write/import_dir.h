@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "databin/format/progress.h"
+
 namespace databin {
 
 enum class ImportDirResult {
@@ -20,5 +22,21 @@ enum class ImportDirResult {
 // archive reads exactly as before. Prints a line per skipped file, per replaced entry and a
 // summary, or an error line.
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount);
+
+struct ImportDirOptions {
+    unsigned threadCount = 1;
+    // Reads, compares and compresses every file as a real run does and prints the same lines,
+    // with "Would replace" for "Replaced", but changes nothing and writes no backup.
+    bool dryRun = false;
+    // When not empty: the current content of every entry about to be replaced is written there
+    // under the unpack's names, and flushed, before the archive changes (see writeBackup).
+    std::string backupDir;
+    // Puts back files whose names the archive contradicts (see folderFitsArchive) all the same.
+    bool force = false;
+    ProgressObserver* progress = nullptr;  // files compared, then files compressed and written
+};
+
+// importDir with options.
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& options);
 
 }  // namespace databin
