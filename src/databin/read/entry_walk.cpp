@@ -60,6 +60,9 @@ public:
           namer_(""),
           done_(progress != nullptr ? plan(dataBin, selection) : WalkProgress{}) {}
 
+    // True when the observer asked the walk to end.
+    bool stopped() const { return progress_ != nullptr && progress_->stopRequested(); }
+
     // True when entry `i` is read whole by its number: such reads may be done ahead, on workers.
     bool readsWholeByNumber(std::uint32_t i) const { return whole_ && selection_.selectsNumber(i); }
 
@@ -217,11 +220,13 @@ void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsign
             walk.visit(nextVisit++, &decoded.reads[k]);
         }
         spare.give(std::move(decoded.content));
-        return true;
+        return !walk.stopped();
     };
-    (void)runInOrder<DecodedBatch>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work,
-                                   commit);
-    for (; nextVisit < entryCount; ++nextVisit) walk.visit(nextVisit);
+    if (!runInOrder<DecodedBatch>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work,
+                                  commit)) {
+        return;
+    }
+    for (; nextVisit < entryCount && !walk.stopped(); ++nextVisit) walk.visit(nextVisit);
 }
 
 }  // namespace
@@ -234,7 +239,7 @@ void walkEntries(const DataBin& dataBin, const platform::File& archive, const En
         return;
     }
     const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
-    for (std::uint32_t i = 0; i < entryCount; ++i) walk.visit(i);
+    for (std::uint32_t i = 0; i < entryCount && !walk.stopped(); ++i) walk.visit(i);
 }
 
 }  // namespace databin

@@ -6,6 +6,7 @@
 
 #include "databin/format/entry_kind.h"
 #include "databin/format/output_name.h"
+#include "databin/format/printable.h"
 #include "databin/read/output_file.h"
 #include "databin/store/folder_path.h"
 
@@ -13,8 +14,9 @@ namespace databin {
 namespace {
 
 bool makeOutDir(const std::string& outDir) {
-    if (makeDirs(outDir) && platform::isDirectory(outDir)) return true;
-    std::printf("ERROR!! Can't create the output directory %s\n", outDir.c_str());
+    // A link in the place of the folder would take the files wherever it points.
+    if (makeDirs(outDir) && isOutputFolder(outDir)) return true;
+    std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
     return false;
 }
 
@@ -22,8 +24,10 @@ bool makeOutDir(const std::string& outDir) {
 // the first file unless it is there already.
 class ExtractSink : public EntrySink {
 public:
-    ExtractSink(const std::string& outDir, ExtractNaming naming, bool outDirMade, ProgressObserver* progress)
-        : outDir_(outDir), naming_(naming), outDirMade_(outDirMade), progress_(progress) {}
+    // `archiveId` is the archive being read, never written over.
+    ExtractSink(const std::string& outDir, ExtractNaming naming, bool outDirMade,
+                std::optional<platform::FileId> archiveId, ProgressObserver* progress)
+        : outDir_(outDir), naming_(naming), outDirMade_(outDirMade), progress_(progress), file_(archiveId) {}
 
     void commit(const WalkedEntry& walked) override {
         if (!outDirMade_ && !outDirFailed_) {
@@ -48,7 +52,7 @@ public:
         if (file_.finish()) {
             ++written_;
         } else {
-            printOutputFileError(walked.entryNumber, path_);
+            printOutputFileError(walked.entryNumber, path_, file_.isArchive());
             damaged_ = true;
         }
     }
@@ -88,7 +92,7 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
     // selectors make it only once they pick an entry.
     const bool everyEntry = selection.selectsAll();
     if (everyEntry && !makeOutDir(outDir)) return ReadOutcome::Damaged;
-    ExtractSink sink(outDir, naming, everyEntry, progress);
+    ExtractSink sink(outDir, naming, everyEntry, archive->file.id(), progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
     if (sink.outDirFailed()) return ReadOutcome::Damaged;
@@ -98,7 +102,7 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
         return ReadOutcome::Damaged;
     }
     std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),
-                archive->dataBin.entries.size(), outDir.c_str());
+                archive->dataBin.entries.size(), printable(outDir).c_str());
     return sink.damaged() ? ReadOutcome::Damaged : ReadOutcome::Sound;
 }
 
