@@ -138,8 +138,8 @@ TEST(FindE2E, JsonIsOneDocumentOfTheSame) {
 TEST(FindE2E, WrongWordsEndWithTheUsageLineAndStatus2) {
     ScratchDir dir;
     archive_builder::writeFile("archive.bin", searchedArchive());
-    const std::string usage =
-        "usage: databin ngpcFind ARCHIVE NEEDLE... [--in SELECTOR]... [--hex] [--ignore-case] [--utf16] [--json]\n";
+    const std::string usage = toolLines(
+        "usage: databin ngpcFind ARCHIVE NEEDLE... [--in SELECTOR]... [--hex] [--ignore-case] [--utf16] [--json]\n");
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"ngpcFind", "archive.bin"},
              {"ngpcFind", "archive.bin", "x", "--fast"},
