@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "databin/format/entry_kind.h"
+#include "databin/format/output_name.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -54,6 +56,8 @@ void EntrySelection::addRange(std::uint32_t first, std::uint32_t last) { ranges_
 
 void EntrySelection::addPattern(std::string pattern) { patterns_.push_back(std::move(pattern)); }
 
+void EntrySelection::addKind(std::string pattern) { kinds_.push_back(std::move(pattern)); }
+
 bool EntrySelection::selectsNumber(std::uint64_t entryNumber) const {
     return all_ || std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& range) {
                return range.first <= entryNumber && entryNumber <= range.last;
@@ -64,6 +68,14 @@ bool EntrySelection::selectsName(std::string_view name) const {
     const NameCase nameCase = systemNameCase();
     return std::any_of(patterns_.begin(), patterns_.end(),
                        [&](const std::string& pattern) { return globMatch(pattern, name, nameCase); });
+}
+
+bool EntrySelection::selectsEntry(std::string_view name, ByteView prefix) const {
+    if (selectsName(name)) return true;
+    if (kinds_.empty()) return false;
+    const std::string kind = entryKind(prefix, namesCompanion(name));
+    return std::any_of(kinds_.begin(), kinds_.end(),
+                       [&](const std::string& pattern) { return globMatch(pattern, kind); });
 }
 
 }  // namespace databin

@@ -78,12 +78,12 @@ public:
             return;
         }
         const bool byNumber = selection_.selectsNumber(i);
-        // An entry that a pattern may select is named from its prefix before it is read whole.
+        // An entry that a pattern or a kind may select is named from its prefix before it is read whole.
         EntryRead read = wholeRead != nullptr    ? *wholeRead
                          : readsWholeByNumber(i) ? reader_.read(i)
                                                  : reader_.readPrefix(i);
         const std::string& name = namer_.nameFor(i, read.content);
-        const bool selected = byNumber || selection_.selectsName(name);
+        const bool selected = byNumber || selection_.selectsEntry(name, read.content);
         if (selected && !byNumber && whole_) read = reader_.read(i);
         if (selected) {
             sink_.commit(
