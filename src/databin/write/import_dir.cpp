@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
 #include "databin/format/compress.h"
@@ -106,14 +105,12 @@ Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& 
 // error line, when a file cannot be read.
 std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& matched, const DataBin& dataBin,
                                                    const platform::File& archive, unsigned threadCount) {
-    std::deque<EntryReader> readers;  // one per thread: each keeps its buffers
-    for (unsigned i = 0; i <= threadCount; ++i) readers.emplace_back(dataBin, archive);
     std::vector<NamedFile> changed;
     const auto weightOf = [&](std::size_t job) {
         return 2 * std::uint64_t{dataBin.entries[matched[job].entryNumber].size};
     };
-    const auto work = [&](unsigned worker, std::size_t job) {
-        return compare(matched[job], dataBin.entries[matched[job].entryNumber], readers[worker]);
+    const auto work = [&](EntryReader& reader, std::size_t job) {
+        return compare(matched[job], dataBin.entries[matched[job].entryNumber], reader);
     };
     const auto commit = [&](std::size_t job, Compared& result) {
         if (result.failure != CompressFailure::None) {
@@ -124,7 +121,10 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
         if (result.changed) changed.push_back(matched[job]);
         return true;
     };
-    if (!runInOrder<Compared>(matched.size(), threadCount, kBytesInFlight, weightOf, work, commit)) return std::nullopt;
+    if (!runInOrder<Compared, EntryReader>(matched.size(), threadCount, kBytesInFlight, weightOf, work, commit, dataBin,
+                                           archive)) {
+        return std::nullopt;
+    }
     return changed;
 }
 
@@ -156,7 +156,7 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     std::vector<std::string> lines;
     bool writeFailed = false;
     const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
-    const auto work = [&](unsigned, std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
+    const auto work = [&](std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
     const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
         if (outcome.failure != CompressFailure::None) {
             reportCompressFailure(changed[job].path, outcome.failure);
