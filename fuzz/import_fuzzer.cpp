@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "databin/store/archive_reading.h"
 #include "databin/write/import.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"

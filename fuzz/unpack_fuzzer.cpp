@@ -16,6 +16,7 @@
 #include "databin/read/extract.h"
 #include "databin/read/unpack.h"
 #include "databin/read/verify.h"
+#include "databin/store/archive_reading.h"
 #include "fuzz_support.h"
 
 namespace {

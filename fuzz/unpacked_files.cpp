@@ -9,6 +9,7 @@
 
 #include "databin/format/index.h"
 #include "databin/read/unpack.h"
+#include "databin/store/archive_reading.h"
 #include "fuzz_inputs.h"
 #include "fuzz_support.h"
 

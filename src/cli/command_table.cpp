@@ -10,23 +10,26 @@ namespace cli {
 namespace {
 
 // The first two rows are the archive's original commands: silent with too few words, always 0.
-// The rest check their own words and print their usage when those are wrong.
+// The rest check their own words and print their usage when those are wrong. A row's short word
+// runs that very row, so an alias of an original command behaves exactly as it does.
 constexpr std::array kCommandTable{
-    CommandRow{"ngpcUnpack", 2, unpackCommand, "ARCHIVE", "unpack every entry into _outData/"},
-    CommandRow{"ngpcImport", 4, importCommand, "NEWFILE ARCHIVE ENTRY",
+    CommandRow{"ngpcUnpack", "unpack", 2, unpackCommand, "ARCHIVE", "unpack every entry into _outData/"},
+    CommandRow{"ngpcImport", "import", 4, importCommand, "NEWFILE ARCHIVE ENTRY",
                "make NEWFILE the content of entry number ENTRY, in place"},
-    CommandRow{"ngpcList", 1, listCommand, "ARCHIVE [--json]",
+    CommandRow{"ngpcList", "list", 1, listCommand, "ARCHIVE [--json]",
                "list every entry: name, sizes, position, damage; and the unused bytes"},
-    CommandRow{"ngpcVerify", 1, verifyCommand, "ARCHIVE", "decode every entry, write nothing, report the damaged ones"},
-    CommandRow{"ngpcExtract", 1, extractCommand, "ARCHIVE OUTDIR [SELECTOR ...]",
+    CommandRow{"ngpcVerify", "verify", 1, verifyCommand, "ARCHIVE",
+               "decode every entry, write nothing, report the damaged ones"},
+    CommandRow{"ngpcExtract", "extract", 1, extractCommand, "ARCHIVE OUTDIR [SELECTOR ...]",
                "write the entries picked by number (18), range (10-20) or name (*.TMC) into OUTDIR"},
-    CommandRow{"ngpcImportDir", 1, importDirCommand, "DIR ARCHIVE",
+    CommandRow{"ngpcImportDir", "import-dir", 1, importDirCommand, "DIR ARCHIVE",
                "put every edited file of DIR (named as the unpack names them) back, in one safe step"},
-    CommandRow{"ngpcCompact", 1, compactCommand, "ARCHIVE", "rewrite ARCHIVE without the bytes no entry uses"},
-    CommandRow{"help", 1, helpCommand, "", "print this help"},
-    CommandRow{"--help", 1, helpCommand, "", ""},
-    CommandRow{"-h", 1, helpCommand, "", ""},
-    CommandRow{"--version", 1, versionCommand, "", ""},
+    CommandRow{"ngpcCompact", "compact", 1, compactCommand, "ARCHIVE",
+               "rewrite ARCHIVE without the bytes no entry uses"},
+    CommandRow{"help", "", 1, helpCommand, "", "print this help"},
+    CommandRow{"--help", "", 1, helpCommand, "", ""},
+    CommandRow{"-h", "", 1, helpCommand, "", ""},
+    CommandRow{"--version", "", 1, versionCommand, "", ""},
 };
 
 char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -43,10 +46,14 @@ bool sameCommandWord(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool namesRow(std::string_view word, const CommandRow& row) {
+    return sameCommandWord(word, row.word) || (!row.alias.empty() && sameCommandWord(word, row.alias));
+}
+
 int dispatch(const CommandArgs& args) {
     if (args.empty()) return kExitOk;
     for (const CommandRow& row : commandTable()) {
-        if (!sameCommandWord(args[0], row.word)) continue;
+        if (!namesRow(args[0], row)) continue;
         return args.size() >= row.minWordCount ? row.handler(args) : kExitOk;  // later rows are not tried
     }
     return kExitOk;

@@ -11,6 +11,7 @@ namespace cli {
 
 struct CommandRow {
     std::string_view word;                    // matched without regard to ASCII case
+    std::string_view alias;                   // a short word that runs the same row, matched the same way; may be empty
     std::size_t minWordCount;                 // words needed, the command word included; with fewer, nothing is done
     int (*handler)(const CommandArgs& args);  // returns the exit status
     std::string_view usage;                   // the words after the command word, as help shows them
@@ -23,7 +24,10 @@ std::span<const CommandRow> commandTable();
 // True when `a` and `b` are equal once ASCII letters are folded to one case.
 bool sameCommandWord(std::string_view a, std::string_view b);
 
-// Runs the handler of the first row whose word matches word 0, if enough words are there, and
+// True when `word` names `row`: its word or its alias, without regard to ASCII case.
+bool namesRow(std::string_view word, const CommandRow& row);
+
+// Runs the handler of the first row whose word or alias matches word 0, if enough words are there, and
 // returns its exit status; otherwise does nothing at all and returns 0.
 int dispatch(const CommandArgs& args);
 

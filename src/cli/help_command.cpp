@@ -19,14 +19,20 @@ std::string synopsis(const CommandRow& row) {
 
 int helpCommand(const CommandArgs&) {
     std::printf("databin %s: unpack, inspect and edit a game's databin archive\n\n", DATABIN_VERSION);
-    std::printf("usage: databin COMMAND [ARGUMENTS]\n\ncommands (matched without regard to case):\n");
-    std::size_t width = 0;
+    std::printf(
+        "usage: databin COMMAND [ARGUMENTS]\n\n"
+        "commands (the short word or the full one, matched without regard to case):\n");
+    std::size_t aliasWidth = 0;
+    std::size_t synopsisWidth = 0;
     for (const CommandRow& row : commandTable()) {
-        if (!row.summary.empty()) width = std::max(width, synopsis(row).size());
+        if (row.summary.empty()) continue;
+        aliasWidth = std::max(aliasWidth, row.alias.size());
+        synopsisWidth = std::max(synopsisWidth, synopsis(row).size());
     }
     for (const CommandRow& row : commandTable()) {
         if (row.summary.empty()) continue;
-        std::printf("  %-*s  %.*s\n", static_cast<int>(width), synopsis(row).c_str(),
+        std::printf("  %-*.*s  %-*s  %.*s\n", static_cast<int>(aliasWidth), static_cast<int>(row.alias.size()),
+                    row.alias.data(), static_cast<int>(synopsisWidth), synopsis(row).c_str(),
                     static_cast<int>(row.summary.size()), row.summary.data());
     }
     std::printf(

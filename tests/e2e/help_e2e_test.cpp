@@ -13,11 +13,16 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     ScratchDir dir;
     const test_support::ToolRun help = runTool({"help"});
     EXPECT_EQ(help.exitStatus, 0);
+    // Each row: the short word in a column of its own, then the full word and its arguments.
     for (const char* line :
-         {"  ngpcUnpack ARCHIVE ", "  ngpcImport NEWFILE ARCHIVE ENTRY ", "  ngpcList ARCHIVE [--json] ",
-          "  ngpcVerify ARCHIVE ", "  ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] "}) {
+         {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
+          "  list        ngpcList ARCHIVE [--json] ", "  verify      ngpcVerify ARCHIVE ",
+          "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ", "  import-dir  ngpcImportDir DIR ARCHIVE ",
+          "  compact     ngpcCompact ARCHIVE ", "              help "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }
+    EXPECT_NE(help.output.find("commands (the short word or the full one, matched without regard to case):"),
+              std::string::npos);
     for (const char* word : {"--help", "-h", "HELP"}) {
         const test_support::ToolRun run = runTool({word});
         EXPECT_EQ(run.exitStatus, 0) << word;

@@ -167,7 +167,7 @@ TEST(ImportE2E, AFileThatDoesNotCompressIsStoredAsItIs) {
     }
 }
 
-TEST(ImportE2E, EntryNumbersAreReadAsStrtoulReadsThemAndCommandWordsIgnoreCase) {
+TEST(ImportE2E, EntryNumbersAreReadAsStrtoulReadsThemAndCommandWordsAndTheShortWordIgnoreCase) {
     const ImportArchive before = importArchive();
     const Bytes content = compressibleContent(14, 700);
     const Bytes expected = expectedAfterImport(before, 1, before.bytes.size(), zlibCompress(content), content.size());
@@ -178,7 +178,8 @@ TEST(ImportE2E, EntryNumbersAreReadAsStrtoulReadsThemAndCommandWordsIgnoreCase) 
     const Case cases[] = {
         {"ngpcImport", "1"},  {"ngpcImport", " 1"},          {"ngpcImport", "+1"},
         {"ngpcImport", "01"}, {"ngpcImport", "-4294967295"},  // -4294967295 is 1 modulo 2^32
-        {"NGPCIMPORT", "1"},  {"nGpCiMpOrT", "1"},
+        {"NGPCIMPORT", "1"},  {"nGpCiMpOrT", "1"},           {"import", "1"},
+        {"IMPORT", "01"},  // the short word is the same command
     };
     for (const Case& c : cases) {
         ScratchDir dir;

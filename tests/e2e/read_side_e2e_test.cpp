@@ -361,3 +361,36 @@ TEST(ReadCommandsE2E, UsageErrorsAndUnreadableArchivesEndWithStatus2) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each reading command's short word, in any case, prints and writes what its full word does.
+TEST(ReadSideE2E, ShortWordsDoWhatTheFullWordsDo) {
+    struct Case {
+        std::vector<std::string> full;
+        std::vector<std::string> alias;
+    };
+    const Case cases[] = {
+        {{"ngpcList", "archive.bin"}, {"list", "archive.bin"}},
+        {{"ngpcList", "archive.bin", "--json"}, {"LIST", "archive.bin", "--json"}},
+        {{"ngpcVerify", "archive.bin"}, {"Verify", "archive.bin"}},
+        {{"ngpcExtract", "archive.bin", "out", "0-2"}, {"extract", "archive.bin", "out", "0-2"}},
+        {{"ngpcList"}, {"list"}},
+    };
+    const BuiltArchive built = listedArchive();
+    for (const Case& c : cases) {
+        ScratchDir full;
+        archive_builder::writeFile("archive.bin", built.bytes);
+        const test_support::ToolRun fullRun = runTool(c.full);
+        const Tree fullTree = readTree(".");
+        ScratchDir alias;
+        archive_builder::writeFile("archive.bin", built.bytes);
+        const test_support::ToolRun aliasRun = runTool(c.alias);
+        EXPECT_EQ(aliasRun.exitStatus, fullRun.exitStatus) << c.alias[0];
+        EXPECT_EQ(aliasRun.output, fullRun.output) << c.alias[0];
+        EXPECT_EQ(aliasRun.errors, fullRun.errors) << c.alias[0];
+        EXPECT_EQ(readTree("."), fullTree) << c.alias[0];
+    }
+}
+
+}  // namespace

@@ -108,7 +108,12 @@ TEST(UnpackE2E, CommandLineCases) {
         {"upper case", {"NGPCUNPACK", "archive.bin"}, true, unpacked},
         {"mixed case", {"NgPcUnPaCk", "archive.bin"}, true, unpacked},
         {"words after the archive are ignored", {"ngpcUnpack", "archive.bin", "extra", "words"}, true, unpacked},
+        {"short word", {"unpack", "archive.bin"}, true, unpacked},
+        {"short word in upper case", {"UNPACK", "archive.bin", "extra"}, true, unpacked},
+        {"short word alone", {"Unpack"}, false, {}},
+        {"short word, missing archive", {"unpack", "missing.bin"}, false, {}},
         {"unknown word", {"ngpcUnpackX", "archive.bin"}, false, {}},
+        {"unknown short word", {"unpacks", "archive.bin"}, false, {}},
         {"missing archive", {"ngpcUnpack", "missing.bin"}, false, {}},
     };
     for (const Case& c : cases) {

@@ -93,34 +93,16 @@ std::optional<EntryProblem> recordProblem(const DataBin& dataBin, std::uint32_t 
     return EntryProblem{entryNumber, EntryFault::RecordPastEnd, recordPos, 0};
 }
 
-bool loadIndexFrom(DataBin& dataBin, const platform::File& archive) {
-    if (!readIndex(dataBin, archive)) return false;
+void reportRecordProblems(const DataBin& dataBin) {
     for (std::uint32_t i = 0; i < dataBin.entries.size(); ++i) {
         if (const std::optional<EntryProblem> problem = recordProblem(dataBin, i)) printProblem(*problem);
     }
-    return true;
 }
 
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass& pass) {
-    std::optional<platform::File> archive = platform::File::openForRead(archivePath);
-    if (!archive || !loadIndexFrom(dataBin, *archive)) return false;
-    (void)makeDirs(kOutputDir);  // a failure shows up when a pass tries to write
-    if (pass != nullptr && !pass(dataBin, *archive, kOutputDir)) {
-        dataBin.clear();
-        return false;
-    }
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive) {
+    if (!readIndex(dataBin, archive)) return false;
+    reportRecordProblems(dataBin);
     return true;
-}
-
-bool makeDirs(const std::string& path) {
-    constexpr const char* kSeparators = "/\\";
-    for (std::size_t i = path.find_first_of(kSeparators); i != std::string::npos;
-         i = path.find_first_of(kSeparators, i + 1)) {
-        const std::string prefix = path.substr(0, i + 1);
-        if (!platform::pathExists(prefix)) (void)platform::createDirectory(prefix);
-    }
-    if (!platform::pathExists(path)) (void)platform::createDirectory(path);
-    return platform::pathExists(path);
 }
 
 }  // namespace databin

@@ -1,9 +1,8 @@
-// The archive index in memory (DataBin), loading it from a file, and the output directory.
+// The archive index in memory (DataBin) and reading it from an open archive.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +12,6 @@
 #include "platform/file.h"
 
 namespace databin {
-
-// Every command writes below this directory of the current working directory.
-inline const std::string kOutputDir = "_outData/";
 
 struct DataBin {
     std::uint64_t archiveSize = 0;
@@ -27,16 +23,6 @@ struct DataBin {
     // Empties both lists and releases their storage.
     void clear();
 };
-
-// A pass runs over a loaded index while the archive is still open.
-using IndexPass = std::function<bool(DataBin& dataBin, const platform::File& archive, const std::string& outputDir)>;
-
-// Fills `dataBin` from the archive at `archivePath`, makes sure kOutputDir exists and runs
-// `pass` if one is given. Returns false, silently, when the archive cannot be opened; prints
-// an error line and returns false when its offset table runs past the end of the file;
-// returns the pass's result otherwise. A record that lies past the end of the file keeps
-// zeros for its missing bytes and is reported with an error line.
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass& pass = nullptr);
 
 // Fills `dataBin` from the open `archive`: its size, header, offset table and records. Prints
 // an error line and returns false when the offset table runs past the end of the file. Records
@@ -55,12 +41,11 @@ inline std::uint64_t storedInFile(const DataBin& dataBin, const DataBinHeader& h
     return std::min<std::uint64_t>(entry.storedSize, available);
 }
 
-// readIndex, then one error line for each record that runs past the end of the file, as
-// loadIndex prints them: for the commands that write the archive, which read it once locked.
-bool loadIndexFrom(DataBin& dataBin, const platform::File& archive);
+// One error line for each record that runs past the end of the file, in table order.
+void reportRecordProblems(const DataBin& dataBin);
 
-// Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
-// slash and backslash. True when something exists at `path` afterwards.
-bool makeDirs(const std::string& path);
+// readIndex, then reportRecordProblems: the index as the unpack and the commands that write the
+// archive load it.
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive);
 
 }  // namespace databin

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "databin/read/output_file.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 namespace {

@@ -47,9 +47,4 @@ void printOutputFileError(std::uint32_t entryNumber, const std::string& path) {
     std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, printable(path).c_str());
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
-    return folder + '/' + name;
-}
-
 }  // namespace databin

@@ -33,8 +33,4 @@ private:
 // Prints the error line for entry `entryNumber`'s output file at `path`, its control bytes escaped.
 void printOutputFileError(std::uint32_t entryNumber, const std::string& path);
 
-// Joins a folder as the user typed it and a file name: a separator is put between them unless
-// the folder ends with one.
-std::string joinPath(const std::string& folder, const std::string& name);
-
 }  // namespace databin

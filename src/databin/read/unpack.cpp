@@ -6,6 +6,7 @@
 
 #include "databin/read/entry_walk.h"
 #include "databin/read/output_file.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 namespace {
@@ -55,14 +56,16 @@ bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, cons
 
 }  // namespace
 
-bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
-    return unpackOnThreads(dataBin, archive, outputDir, 1);
+bool unpackArchive(const std::string& archivePath, unsigned threadCount) {
+    Opening archive = openForReading(archivePath);
+    if (!archive) return false;  // the unpack says nothing of an archive it cannot open
+    reportRecordProblems(archive->dataBin);
+    (void)makeDirs(kOutputDir);  // a failure shows up as the missing output directory
+    return unpackOnThreads(archive->dataBin, archive->file, kOutputDir, threadCount);
 }
 
-IndexPass unpackPass(unsigned threadCount) {
-    return [threadCount](DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
-        return unpackOnThreads(dataBin, archive, outputDir, threadCount);
-    };
+bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
+    return unpackOnThreads(dataBin, archive, outputDir, 1);
 }
 
 }  // namespace databin

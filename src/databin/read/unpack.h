@@ -3,17 +3,19 @@
 
 #include <string>
 
-#include "databin/format/index.h"
+#include "databin/store/archive_reading.h"
 
 namespace databin {
 
-// The pass loadIndex runs: writes every entry in table order, printing a progress line every
-// hundred entries. Returns false, silently, when the index has no entries; prints one error
-// line and returns false when the output directory is missing.
-bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir);
+// Opens the archive at `archivePath` as every reading command does (openForReading), silently
+// when it cannot be opened, reports every record that runs past the end of the file, makes sure
+// kOutputDir exists and writes every entry under it, reading and decoding on `threadCount`
+// threads. Returns what unpackAll returns, or false when the archive could not be opened.
+bool unpackArchive(const std::string& archivePath, unsigned threadCount);
 
-// unpackAll with the entries read and decoded on `threadCount` threads: the same lines, in the
-// same order, and the same files.
-IndexPass unpackPass(unsigned threadCount);
+// Writes every entry in table order under `outputDir`, printing a progress line every hundred
+// entries: the pass of loadIndex. Returns false, silently, when the index has no entries;
+// prints one error line and returns false when the output directory is missing.
+bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir);
 
 }  // namespace databin

@@ -1,9 +1,11 @@
-// Opening an archive for the reading commands (list, verify, extract), and how such a command
-// ended.
+// Opening an archive: the typed failure every opening gives, the one way the reading commands
+// open an archive, and how such a command ended.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "databin/format/index.h"
 #include "platform/file.h"
@@ -21,10 +23,51 @@ struct OpenArchive {
     DataBin dataBin;
 };
 
-// Rolls back an update of the archive at `archivePath` that was cut short (see
-// settleUnfinishedUpdate), opens it and reads its index; creates nothing. On failure prints
-// one error line ("ERROR!! Can't open the databin file PATH" with the path as typed, or the
-// offset table's line) and returns nothing.
+// Why an archive could not be opened. Only the last two have printed their line already: the
+// others are worded by each command as it always has.
+enum class OpenFailure {
+    Missing,     // nothing is at the path
+    Unreadable,  // it cannot be opened for reading
+    Locked,      // for an update: it can be read, but not held for writing (another update has it, or no write access)
+    Unsettled,   // an unfinished update of it could not be rolled back: that line is out
+    Damaged,     // its offset table runs past the end of the file: that line is out
+};
+
+// An archive opened with its index read, or why not.
+class Opening {
+public:
+    Opening(OpenArchive archive) : archive_(std::move(archive)) {}  // NOLINT: either one converts
+    Opening(OpenFailure failure) : failure_(failure) {}             // NOLINT
+
+    explicit operator bool() const { return archive_.has_value(); }
+    OpenArchive& operator*() { return *archive_; }
+    OpenArchive* operator->() { return &*archive_; }
+    // Meaningful only when nothing was opened.
+    OpenFailure failure() const { return failure_; }
+
+private:
+    std::optional<OpenArchive> archive_;
+    OpenFailure failure_ = OpenFailure::Missing;
+};
+
+// The one way a reading command opens an archive: rolls back an update of the archive at
+// `archivePath` that was cut short (see settleUnfinishedUpdate), opens it for reading and reads
+// its index; creates nothing. Prints only the lines of the Unsettled and Damaged failures.
+Opening openForReading(const std::string& archivePath);
+
+// openForReading for list, verify and extract: a failure to open prints "ERROR!! Can't open the
+// databin file PATH" with the path as typed.
 std::optional<OpenArchive> openArchive(const std::string& archivePath);
+
+// A pass runs over a loaded index while the archive is still open.
+using IndexPass = std::function<bool(DataBin& dataBin, const platform::File& archive, const std::string& outputDir)>;
+
+// Reads the index of the archive at `archivePath` as it lies, without settling an unfinished
+// update: fills `dataBin`, makes sure kOutputDir exists and runs `pass` if one is given.
+// Returns false, silently, when the archive cannot be opened; prints an error line and returns
+// false when its offset table runs past the end of the file; returns the pass's result
+// otherwise. A record that lies past the end of the file keeps zeros for its missing bytes and
+// is reported with an error line.
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass& pass = nullptr);
 
 }  // namespace databin

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "databin/store/journal.h"
-#include "databin/write/import.h"
 
 namespace databin {
 
@@ -18,6 +17,28 @@ std::optional<platform::File> lockArchive(const std::string& archivePath) {
         if (archive->isAt(archivePath)) return archive;
     }
     return std::nullopt;
+}
+
+Opening openForUpdate(const std::string& archivePath) {
+    // The lock comes first, and the index is read through it: another update cannot change the
+    // archive between the reading and the writing.
+    std::optional<platform::File> archive = lockArchive(archivePath);
+    if (!archive) {
+        if (!platform::pathExists(archivePath)) return OpenFailure::Missing;
+        return platform::File::openForRead(archivePath) ? OpenFailure::Locked : OpenFailure::Unreadable;
+    }
+    if (!settleUnfinishedUpdateLocked(archivePath, *archive)) return OpenFailure::Unsettled;
+    OpenArchive opened{std::move(*archive), DataBin{}};
+    if (!loadIndexFrom(opened.dataBin, opened.file)) return OpenFailure::Damaged;
+    return opened;
+}
+
+std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize) {
+    // Old bytes lying wholly past the end of a damaged archive are not there to overwrite;
+    // writing at their claimed position would put a hole of any length before the new bytes.
+    if (start > archiveSize) return archiveSize;
+    const std::uint64_t end = start + storedSize;
+    return end < archiveSize ? archiveSize : start;
 }
 
 bool settleUnfinishedUpdate(const std::string& archivePath) {

@@ -11,6 +11,7 @@
 
 #include "databin/format/compress.h"
 #include "databin/format/index.h"
+#include "databin/store/archive_reading.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -30,6 +31,19 @@ bool settleUnfinishedUpdate(const std::string& archivePath);
 
 // The same for a caller that already holds the lock on `archive`, opened with lockArchive().
 bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive);
+
+// The one way a writing command opens an archive: locks it (lockArchive), rolls back an
+// unfinished update of it, then reads its index through the locked handle, reporting every record
+// that runs past the end of the file. When it cannot be locked, says whether anything is at the
+// path (Missing), can be read (Unreadable) or only not be held (Locked). Prints only the lines
+// of the Unsettled and Damaged failures, and those of the records.
+Opening openForUpdate(const std::string& archivePath);
+
+// Where an update puts the new bytes of entry `destFileId`: over its old ones (at `start`) when
+// they run to the end of the archive or beyond, else appended at `archiveSize`; also appended
+// when the old bytes lie wholly past the end, so that no hole opens before the new ones. 64-bit
+// arithmetic, wrapping.
+std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize);
 
 // One entry an update replaces, and the most bytes its new stored bytes may take.
 struct EntryChange {

@@ -16,6 +16,7 @@
 #include "databin/store/archive_update.h"
 #include "databin/write/compact_check.h"
 #include "databin/write/compact_plan.h"
+#include "databin/write/open_failure_report.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -169,19 +170,14 @@ CompactStatus compactArchive(const std::string& archivePath) {
 }
 
 CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace) {
-    std::optional<platform::File> lock = lockArchive(archivePath);
-    if (!lock) {
-        if (!platform::pathExists(archivePath)) {
-            std::printf("ERROR!! Can't open databin file %s\n", archivePath.c_str());
-            return CompactStatus::Refused;
-        }
-        std::printf("ERROR!! Open databin file %s for writing failed.\n", archivePath.c_str());
-        return CompactStatus::WriteFailed;
+    Opening opening = openForUpdate(archivePath);
+    if (!opening) {
+        const OpenVerdict verdict = reportOpenFailure(WritingCommand::Compact, opening.failure(), archivePath);
+        return verdict == OpenVerdict::Refused ? CompactStatus::Refused : CompactStatus::WriteFailed;
     }
-    if (!settleUnfinishedUpdateLocked(archivePath, *lock)) return CompactStatus::Refused;
-    const platform::File& source = *lock;
-    DataBin dataBin;
-    if (!loadIndexFrom(dataBin, source)) return CompactStatus::Refused;  // loadIndexFrom has said why
+    platform::File& lock = opening->file;
+    const platform::File& source = lock;
+    const DataBin& dataBin = opening->dataBin;
     if (const std::optional<EntryProblem> damage = findDamagedBounds(dataBin))
         return refuseDamaged(archivePath, *damage);
     const CompactPlan plan = planCompaction(dataBin);
@@ -191,7 +187,7 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
         }
         return reportCompacted(archivePath, dataBin.archiveSize, dataBin.archiveSize);
     }
-    return rewrite(archivePath, *lock, dataBin, plan, replace);
+    return rewrite(archivePath, lock, dataBin, plan, replace);
 }
 
 }  // namespace databin

@@ -12,6 +12,8 @@
 #include "databin/format/ordered_work.h"
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
+#include "databin/store/folder_path.h"
+#include "databin/write/open_failure_report.h"
 
 namespace databin {
 namespace {
@@ -29,11 +31,6 @@ struct NamedFile {
     std::uint64_t size = 0;  // known once compared
 };
 
-std::string pathIn(const std::string& dir, const std::string& name) {
-    const bool endsWithSeparator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
-    return endsWithSeparator ? dir + name : dir + "/" + name;
-}
-
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -50,7 +47,7 @@ std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>&
         } else if (*number >= dataBin.entries.size()) {
             std::printf("Skipped %s: the archive has no entry %" PRIu64 ".\n", printable(name).c_str(), *number);
         } else {
-            matched.push_back({*number, name, pathIn(dir, name)});
+            matched.push_back({*number, name, joinPath(dir, name)});
         }
     }
     std::stable_sort(matched.begin(), matched.end(),
@@ -63,7 +60,7 @@ std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>&
                         printable(matched[i].name).c_str(), entryNumber);
             usable = false;
         }
-        if (std::uint64_t{dataBin.recordPositions[entryNumber]} + kEntrySize > dataBin.archiveSize) {
+        if (recordProblem(dataBin, entryNumber)) {
             std::printf("ERROR!! Entry %" PRIu32 ": its record runs past the end of the file; %s cannot replace it.\n",
                         entryNumber, printable(matched[i].name).c_str());
             usable = false;
@@ -181,29 +178,6 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     return std::nullopt;
 }
 
-// Locks and loads the archive, or prints why not and says what that makes the result.
-std::optional<platform::File> openArchive(const std::string& archivePath, DataBin& dataBin, ImportDirResult& failure) {
-    std::optional<platform::File> archive = lockArchive(archivePath);
-    if (!archive) {
-        const bool readable = platform::File::openForRead(archivePath).has_value();
-        std::printf(readable ? "ERROR!! Open databin file %s for writing failed.\n"
-                             : "ERROR!! Can't read the databin file %s\n",
-                    archivePath.c_str());
-        failure = readable ? ImportDirResult::FileFailed : ImportDirResult::Refused;
-        return std::nullopt;
-    }
-    if (!settleUnfinishedUpdateLocked(archivePath, *archive)) {
-        failure = ImportDirResult::FileFailed;
-        return std::nullopt;
-    }
-    if (!loadIndexFrom(dataBin, *archive)) {
-        std::printf("ERROR!! Can't read the databin file %s\n", archivePath.c_str());
-        failure = ImportDirResult::Refused;
-        return std::nullopt;
-    }
-    return archive;
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
@@ -226,18 +200,21 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
         return ImportDirResult::FileFailed;
     }
     std::sort(names->begin(), names->end());
-    DataBin dataBin;
-    ImportDirResult failure = ImportDirResult::Done;
-    std::optional<platform::File> archive = openArchive(archivePath, dataBin, failure);
-    if (!archive) return failure;
+    Opening opening = openForUpdate(archivePath);
+    if (!opening) {
+        const OpenVerdict verdict = reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath);
+        return verdict == OpenVerdict::Refused ? ImportDirResult::Refused : ImportDirResult::FileFailed;
+    }
+    DataBin& dataBin = opening->dataBin;
+    platform::File& archive = opening->file;
     std::optional<std::vector<NamedFile>> matched = matchFiles(*names, dir, dataBin);
     if (!matched) return ImportDirResult::Refused;
-    const std::optional<std::vector<NamedFile>> changed = changedFiles(*matched, dataBin, *archive, threadCount);
+    const std::optional<std::vector<NamedFile>> changed = changedFiles(*matched, dataBin, archive, threadCount);
     if (!changed) return ImportDirResult::FileFailed;
     std::vector<std::string> lines;
     if (!changed->empty()) {
         std::optional<std::vector<std::string>> replaced =
-            replaceAll(*changed, *archive, archivePath, dataBin, threadCount);
+            replaceAll(*changed, archive, archivePath, dataBin, threadCount);
         if (!replaced) return ImportDirResult::FileFailed;
         lines = std::move(*replaced);
     }

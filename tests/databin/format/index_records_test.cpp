@@ -9,6 +9,7 @@
 
 #include "archive_builder/archive_builder.h"
 #include "databin/format/byte_order.h"
+#include "databin/store/archive_reading.h"
 #include "support/scratch_dir.h"
 
 namespace databin {

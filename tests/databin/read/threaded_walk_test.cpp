@@ -63,12 +63,7 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
     some.addPattern("*.TMCL");
     for (unsigned threads : {2u, 3u, 8u}) {
         SCOPED_TRACE(threads);
-        const auto unpack = [](unsigned count) {
-            return [count] {
-                DataBin dataBin;
-                (void)loadIndex(dataBin, "archive.bin", unpackPass(count));
-            };
-        };
+        const auto unpack = [](unsigned count) { return [count] { (void)unpackArchive("archive.bin", count); }; };
         std::filesystem::remove_all("_outData");
         const Outcome oneUnpack = capture("_outData", unpack(1));
         std::filesystem::remove_all("_outData");

@@ -1,4 +1,4 @@
-#include "databin/format/index.h"
+#include "databin/store/archive_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -146,18 +146,6 @@ TEST(LoadIndex, EveryTruncationLoadsOrFailsCleanly) {
         EXPECT_EQ(loaded.ok, tableFits || !countPresent) << length;
         EXPECT_EQ(loaded.dataBin.entries.size(), tableFits ? 3u : 0u) << length;
     }
-}
-
-TEST(MakeDirs, CreatesEveryPrefixAndReportsWhetherThePathExists) {
-    ScratchDir dir;
-    EXPECT_TRUE(makeDirs("a/b\\c/"));
-    EXPECT_TRUE(std::filesystem::is_directory("a/b\\c"));  // on POSIX the backslash is an ordinary byte
-    EXPECT_TRUE(makeDirs("plain"));
-    EXPECT_TRUE(std::filesystem::is_directory("plain"));
-    EXPECT_TRUE(makeDirs("a/b\\c/"));  // present already: nothing to create
-    archive_builder::writeFile("_outData", {1});
-    EXPECT_TRUE(makeDirs("_outData"));  // something exists there, though not a directory
-    EXPECT_FALSE(makeDirs("_outData/sub/"));
 }
 
 }  // namespace

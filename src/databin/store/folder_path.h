@@ -1,0 +1,20 @@
+// Folder paths: the output folder "_outData/" that loading an archive as the unpack does makes
+// sure of, making every folder along a path, and joining a folder and a name.
+#pragma once
+
+#include <string>
+
+namespace databin {
+
+// Every command writes below this directory of the current working directory.
+inline const std::string kOutputDir = "_outData/";
+
+// Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
+// slash and backslash. True when something exists at `path` afterwards.
+bool makeDirs(const std::string& path);
+
+// Joins a folder as the user typed it and a file name: a separator is put between them unless
+// the folder is empty or ends with one.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+}  // namespace databin

@@ -1,0 +1,78 @@
+// Each writing command's words for a failure to open its archive, side by side.
+#include "databin/write/open_failure_report.h"
+
+#include <cstdio>
+
+namespace databin {
+namespace {
+
+constexpr const char* kNotWritable = "ERROR!! Open databin file %s for writing failed.\n";
+
+struct Wording {
+    const char* line;  // a printf format taking the archive path, or nothing
+    OpenVerdict verdict;
+};
+
+Wording importWording(OpenFailure failure) {
+    switch (failure) {
+        case OpenFailure::Locked:
+            return {kNotWritable, OpenVerdict::WriteFailed};
+        case OpenFailure::Unsettled:
+            return {nullptr, OpenVerdict::WriteFailed};
+        case OpenFailure::Missing:
+        case OpenFailure::Unreadable:
+        case OpenFailure::Damaged:
+            break;
+    }
+    return {"ERROR!! Parse databin file Failed!!\n", OpenVerdict::Refused};
+}
+
+Wording importDirWording(OpenFailure failure) {
+    switch (failure) {
+        case OpenFailure::Locked:
+            return {kNotWritable, OpenVerdict::WriteFailed};
+        case OpenFailure::Unsettled:
+            return {nullptr, OpenVerdict::WriteFailed};
+        case OpenFailure::Missing:
+        case OpenFailure::Unreadable:
+        case OpenFailure::Damaged:
+            break;
+    }
+    return {"ERROR!! Can't read the databin file %s\n", OpenVerdict::Refused};
+}
+
+Wording compactWording(OpenFailure failure) {
+    switch (failure) {
+        case OpenFailure::Missing:
+            return {"ERROR!! Can't open databin file %s\n", OpenVerdict::Refused};
+        case OpenFailure::Unreadable:
+        case OpenFailure::Locked:
+            return {kNotWritable, OpenVerdict::WriteFailed};
+        case OpenFailure::Unsettled:
+        case OpenFailure::Damaged:
+            break;
+    }
+    return {nullptr, OpenVerdict::Refused};
+}
+
+Wording wordingOf(WritingCommand command, OpenFailure failure) {
+    switch (command) {
+        case WritingCommand::Import:
+            return importWording(failure);
+        case WritingCommand::ImportDir:
+            return importDirWording(failure);
+        case WritingCommand::Compact:
+            break;
+    }
+    return compactWording(failure);
+}
+
+}  // namespace
+
+OpenVerdict reportOpenFailure(WritingCommand command, OpenFailure failure, const std::string& archivePath) {
+    const Wording wording = wordingOf(command, failure);
+    if (wording.line != nullptr) std::printf(wording.line, archivePath.c_str());
+    return wording.verdict;
+}
+
+}  // namespace databin
