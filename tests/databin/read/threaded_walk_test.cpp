@@ -138,10 +138,7 @@ TEST(ThreadedWalk, LargeEntriesAreReadAsAStreamWithTheSameOutcome) {
     for (unsigned threads : {1u, 2u, 3u}) {
         SCOPED_TRACE(threads);
         std::filesystem::remove_all("_outData");
-        const Outcome unpack = capture("_outData", [&] {
-            DataBin dataBin;
-            (void)loadIndex(dataBin, "archive.bin", unpackPass(threads));
-        });
+        const Outcome unpack = capture("_outData", [&] { (void)unpackArchive("archive.bin", threads); });
         EXPECT_EQ(unpack.output, damagedLine);
         EXPECT_EQ(namesAndLengths(unpack.tree), namesAndLengths(expected));
         EXPECT_TRUE(unpack.tree == expected);
