@@ -16,7 +16,7 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     // Each row: the short word in a column of its own, then the full word and its arguments.
     for (const char* line :
          {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
-          "  list        ngpcList ARCHIVE [--json] ", "  verify      ngpcVerify ARCHIVE ",
+          "  list        ngpcList ARCHIVE [--json] [--kinds] ", "  verify      ngpcVerify ARCHIVE ",
           "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ", "  import-dir  ngpcImportDir DIR ARCHIVE ",
           "  compact     ngpcCompact ARCHIVE ", "              help "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;

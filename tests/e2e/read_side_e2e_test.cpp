@@ -60,6 +60,15 @@ BuiltArchive listedArchive() {
     return built;
 }
 
+// The kinds of listedArchive(): most entries first, then by kind.
+const std::string kListedKinds =
+    "kind       entries  content bytes\n"
+    "data             2           4000\n"
+    "companion        1            300\n"
+    "model            1            512\n"
+    "tag:plai         1             12\n"
+    "tag:zzzz         1           5000\n";
+
 std::string hex(std::uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
@@ -85,23 +94,24 @@ TEST(ListE2E, ListsEveryEntryWithItsDamageAndTheUnusedBytes) {
     const std::uint32_t stored4 = static_cast<std::uint32_t>(pos[5] - pos[4]);
     struct Row {
         const char* name;
+        const char* kind;
         std::uint64_t size;
         std::uint64_t stored;
         const char* method;
         std::uint64_t at;
     };
     const Row rows[] = {
-        {"00000_hero.TMC", 0x200, stored0, "zlib", pos[0]},
-        {"00001_hero.TMCL", 300, 300, "stored", pos[1]},
-        {"0002.dat", 12, 12, "stored", pos[2]},
-        {"0003.dat", 5000, stored3, "zlib", pos[3]},
-        {"0004.dat", 4000, stored4, "zlib", pos[4]},
-        {"0005.dat", 0, 0, "stored", 0},
+        {"00000_hero.TMC", "model", 0x200, stored0, "zlib", pos[0]},
+        {"00001_hero.TMCL", "companion", 300, 300, "stored", pos[1]},
+        {"0002.dat", "tag:plai", 12, 12, "stored", pos[2]},
+        {"0003.dat", "tag:zzzz", 5000, stored3, "zlib", pos[3]},
+        {"0004.dat", "data", 4000, stored4, "zlib", pos[4]},  // nothing of it decodes
+        {"0005.dat", "data", 0, 0, "stored", 0},
     };
-    std::string expected = "entry  name             size  stored  method  data at\n";
+    std::string expected = "entry  name             kind       size  stored  method  data at\n";
     for (std::size_t i = 0; i < 6; ++i) {
         const Row& r = rows[i];
-        expected += padLeft(std::to_string(i), 5) + "  " + padRight(r.name, 15) + "  " +
+        expected += padLeft(std::to_string(i), 5) + "  " + padRight(r.name, 15) + "  " + padRight(r.kind, 9) + "  " +
                     padLeft(std::to_string(r.size), 4) + "  " + padLeft(std::to_string(r.stored), 6) + "  " +
                     padRight(r.method, 6) + "  " + hex(r.at) + "\n";
     }
@@ -112,9 +122,27 @@ TEST(ListE2E, ListsEveryEntryWithItsDamageAndTheUnusedBytes) {
     // Entry 5's old record and its 4 stored bytes are no longer pointed at, besides the dead space.
     expected += "6 entries, " + std::to_string(content) + " content bytes, " + std::to_string(built.bytes.size()) +
                 " archive bytes, " + std::to_string(kDeadSpace + 32 + 4) + " unused bytes\n";
+    expected += kListedKinds;
     EXPECT_EQ(run.output, toolLines(expected));
     EXPECT_EQ(run.errors, "");
     EXPECT_FALSE(std::filesystem::exists("_outData"));
+}
+
+TEST(ListE2E, KindsPrintOnlyTheDamageAndTheCountOfEachKind) {
+    ScratchDir dir;
+    archive_builder::writeFile("archive.bin", listedArchive().bytes);
+    const test_support::ToolRun run = runTool({"ngpcList", "archive.bin", "--kinds"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output, toolLines("ERROR!! Entry 4: its zlib stream is damaged after 0 of 4000 bytes.\n"
+                                    "ERROR!! Entry 5: its record at 0x7FFFFFF0 runs past the end of the file.\n" +
+                                    kListedKinds));
+    const test_support::ToolRun json = runTool({"ngpcList", "--kinds", "--json", "archive.bin"});
+    EXPECT_EQ(json.exitStatus, 1);
+    const nlohmann::json doc = nlohmann::json::parse(json.output);
+    EXPECT_EQ(doc.size(), 1u);
+    ASSERT_EQ(doc["kinds"].size(), 5u);
+    EXPECT_EQ(doc["kinds"][0], nlohmann::json({{"kind", "data"}, {"entries", 2}, {"contentBytes", 4000}}));
+    EXPECT_EQ(doc["kinds"][4], nlohmann::json({{"kind", "tag:zzzz"}, {"entries", 1}, {"contentBytes", 5000}}));
 }
 
 TEST(ListE2E, JsonHoldsTheHeaderEveryEntryAndTheSummary) {
@@ -130,10 +158,12 @@ TEST(ListE2E, JsonHoldsTheHeaderEveryEntryAndTheSummary) {
     EXPECT_EQ(doc["archive"]["fileCount"], 6);
     ASSERT_EQ(doc["entries"].size(), 6u);
     const char* names[] = {"00000_hero.TMC", "00001_hero.TMCL", "0002.dat", "0003.dat", "0004.dat", "0005.dat"};
+    const char* kinds[] = {"model", "companion", "tag:plai", "tag:zzzz", "data", "data"};
     for (std::size_t i = 0; i < 6; ++i) {
         const nlohmann::json& entry = doc["entries"][i];
         EXPECT_EQ(entry["entry"], i);
         EXPECT_EQ(entry["name"], names[i]);
+        EXPECT_EQ(entry["kind"], kinds[i]);
         EXPECT_EQ(entry["size"], i == 5 ? 0 : built.contents[i].size());
         if (i < 5) {
             EXPECT_EQ(entry["dataPos"], built.placement.dataPos[i]);
@@ -151,6 +181,8 @@ TEST(ListE2E, JsonHoldsTheHeaderEveryEntryAndTheSummary) {
     EXPECT_EQ(doc["summary"]["contentBytes"], 0x200 + 300 + 12 + 5000 + 4000);
     EXPECT_EQ(doc["summary"]["archiveBytes"], built.bytes.size());
     EXPECT_EQ(doc["summary"]["unusedBytes"], kDeadSpace + 32 + 4);
+    ASSERT_EQ(doc["summary"]["kinds"].size(), 5u);
+    EXPECT_EQ(doc["summary"]["kinds"][1], nlohmann::json({{"kind", "companion"}, {"entries", 1}, {"contentBytes", 300}}));
 }
 
 TEST(ListE2E, JsonNamesEscapeEveryByteOutsidePrintableAscii) {
@@ -329,8 +361,8 @@ TEST(ReadCommandsE2E, UsageErrorsAndUnreadableArchivesEndWithStatus2) {
         std::string usage;
     };
     const Case cases[] = {
-        {{"ngpcList"}, "", "usage: databin ngpcList ARCHIVE [--json]\n"},
-        {{"ngpcList", "a", "b"}, "", "usage: databin ngpcList ARCHIVE [--json]\n"},
+        {{"ngpcList"}, "", "usage: databin ngpcList ARCHIVE [--json] [--kinds]\n"},
+        {{"ngpcList", "a", "b"}, "", "usage: databin ngpcList ARCHIVE [--json] [--kinds]\n"},
         {{"ngpcVerify"}, "", "usage: databin ngpcVerify ARCHIVE\n"},
         {{"ngpcVerify", "a", "--fast"}, "", "usage: databin ngpcVerify ARCHIVE\n"},
         {{"ngpcExtract", "a"}, "", "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},

@@ -40,6 +40,12 @@ bool hasModelSignature(ByteView content) {
     return content[kModelNamePos] >= 0x21 && content[kModelNamePos] <= 0x7E;
 }
 
+bool namesCompanion(std::string_view outputName) {
+    constexpr std::string_view kCompanionEnd = ".TMCL";
+    return outputName.size() >= kCompanionEnd.size() &&
+           outputName.substr(outputName.size() - kCompanionEnd.size()) == kCompanionEnd;
+}
+
 const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
     if (hasModelSignature(content)) {
         for (std::size_t i = 0; i < kModelNameSize; ++i) {

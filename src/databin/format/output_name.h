@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "databin/format/byte_order.h"
 
@@ -13,6 +14,10 @@ namespace databin {
 // Content is a model when it starts with "TMC\0" and its name, at 0x50..0x5F, starts with a
 // printable character other than the blank. Content too short to hold a name is no model.
 bool hasModelSignature(ByteView content);
+
+// True when `outputName` is the unpack's name of a model's companion (it ends in ".TMCL"): no
+// other name the unpack gives ends so.
+bool namesCompanion(std::string_view outputName);
 
 class OutputNamer {
 public:

@@ -2,9 +2,13 @@
 #include "databin/read/list.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
 
+#include "databin/format/entry_kind.h"
+#include "databin/format/output_name.h"
 #include "databin/format/printable.h"
 #include "databin/read/archive_space.h"
 #include "databin/read/entry_walk.h"
@@ -21,6 +25,7 @@ public:
         ListedEntry& listed = listing_.entries.emplace_back();
         listed.entryNumber = walked.entryNumber;
         listed.name = walked.name;
+        listed.kind = entryKind(walked.content, namesCompanion(walked.name));
         listed.size = walked.entry.size;
         listed.storedSize = walked.entry.storedSize;
         listed.compressed = walked.entry.isCompressed();
@@ -43,6 +48,55 @@ std::string hexText(std::uint64_t value) {
     return text;
 }
 
+std::vector<KindCount> countKinds(const std::vector<ListedEntry>& entries) {
+    std::map<std::string, KindCount> byKind;
+    for (const ListedEntry& listed : entries) {
+        KindCount& count = byKind[listed.kind];
+        count.kind = listed.kind;
+        ++count.entries;
+        count.contentBytes += listed.size;
+    }
+    std::vector<KindCount> kinds;
+    kinds.reserve(byKind.size());
+    for (auto& [kind, count] : byKind) kinds.push_back(std::move(count));
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const KindCount& a, const KindCount& b) { return a.entries > b.entries; });
+    return kinds;
+}
+
+// Rows of cells as columns, each as wide as its widest cell, two blanks apart; the last cell of
+// a row gets no padding.
+template <std::size_t N>
+std::string alignedRows(const std::vector<std::array<std::string, N>>& rows, const std::array<bool, N>& rightAligned,
+                        const std::vector<std::string>& afterRow = {}) {
+    std::array<std::size_t, N> widths{};
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < N; ++c) widths[c] = std::max(widths[c], row[c].size());
+    }
+    std::string text;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < N; ++c) {
+            const std::string& cell = rows[r][c];
+            const std::string padding(widths[c] - cell.size(), ' ');
+            if (c != 0) text += "  ";
+            if (rightAligned[c]) text += padding;
+            text += cell;
+            if (!rightAligned[c] && c + 1 != N) text += padding;
+        }
+        text += '\n';
+        if (r < afterRow.size()) text += afterRow[r];
+    }
+    return text;
+}
+
+std::string problemLines(const ListedEntry& listed) {
+    std::string text;
+    for (const EntryProblem& problem : listed.problems) {
+        text += "ERROR!! Entry " + numberText(problem.entryNumber) + ": " + describeProblem(problem) + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 Listing makeListing(const OpenArchive& archive) {
@@ -55,55 +109,51 @@ Listing makeListing(const OpenArchive& archive) {
     walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
     for (ListedEntry& listed : listing.entries) listed.recordPos = dataBin.recordPositions[listed.entryNumber];
     listing.unusedBytes = unusedBytes(dataBin);
+    listing.kinds = countKinds(listing.entries);
     return listing;
 }
 
 std::string listingText(const Listing& listing) {
-    struct Row {
-        std::string cells[6];
-    };
-    std::vector<Row> rows;
+    std::vector<std::array<std::string, 7>> rows;
+    std::vector<std::string> afterRow;  // each entry's error lines
     rows.reserve(listing.entries.size() + 1);
-    rows.push_back({{"entry", "name", "size", "stored", "method", "data at"}});
+    rows.push_back({"entry", "name", "kind", "size", "stored", "method", "data at"});
+    afterRow.emplace_back();
     for (const ListedEntry& listed : listing.entries) {
-        rows.push_back(
-            {{numberText(listed.entryNumber), printable(listed.name), numberText(listed.size),
-              numberText(listed.storedSize), listed.compressed ? "zlib" : "stored", hexText(listed.dataPos)}});
+        rows.push_back({numberText(listed.entryNumber), printable(listed.name), printable(listed.kind),
+                        numberText(listed.size), numberText(listed.storedSize), listed.compressed ? "zlib" : "stored",
+                        hexText(listed.dataPos)});
+        afterRow.push_back(problemLines(listed));
     }
-    std::size_t widths[6] = {};
-    for (const Row& row : rows) {
-        for (std::size_t c = 0; c < 6; ++c) widths[c] = std::max(widths[c], row.cells[c].size());
-    }
-    constexpr bool kRightAligned[6] = {true, false, true, true, false, false};
-    std::string text;
-    const auto appendRow = [&](const Row& row) {
-        for (std::size_t c = 0; c < 6; ++c) {
-            const std::string& cell = row.cells[c];
-            const std::string padding(widths[c] - cell.size(), ' ');
-            if (c != 0) text += "  ";
-            if (kRightAligned[c]) text += padding;
-            text += cell;
-            if (!kRightAligned[c] && c != 5) text += padding;
-        }
-        text += '\n';
-    };
-    appendRow(rows[0]);
-    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-        appendRow(rows[i + 1]);
-        for (const EntryProblem& problem : listing.entries[i].problems) {
-            text += "ERROR!! Entry " + numberText(problem.entryNumber) + ": " + describeProblem(problem) + "\n";
-        }
-    }
+    std::string text = alignedRows(rows, {true, false, false, true, true, false, false}, afterRow);
     text += numberText(listing.entries.size()) + " entries, " + numberText(listing.contentBytes) + " content bytes, " +
             numberText(listing.archiveSize) + " archive bytes, " + numberText(listing.unusedBytes) + " unused bytes\n";
+    return text + kindsText(listing);
+}
+
+std::string kindsText(const Listing& listing) {
+    std::vector<std::array<std::string, 3>> rows;
+    rows.push_back({"kind", "entries", "content bytes"});
+    for (const KindCount& count : listing.kinds) {
+        rows.push_back({printable(count.kind), numberText(count.entries), numberText(count.contentBytes)});
+    }
+    return alignedRows(rows, {false, true, true});
+}
+
+std::string problemsText(const Listing& listing) {
+    std::string text;
+    for (const ListedEntry& listed : listing.entries) text += problemLines(listed);
     return text;
 }
 
-ReadOutcome listArchive(const std::string& archivePath, ListFormat format) {
+ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
     const Listing listing = makeListing(*archive);
-    const std::string text = format == ListFormat::Json ? listingJson(listing) : listingText(listing);
+    const bool kindsOnly = scope == ListScope::KindsOnly;
+    const std::string text = format == ListFormat::Json ? listingJson(listing, scope)
+                             : kindsOnly                ? problemsText(listing) + kindsText(listing)
+                                                        : listingText(listing);
     std::fwrite(text.data(), 1, text.size(), stdout);
     const bool damaged = std::any_of(listing.entries.begin(), listing.entries.end(),
                                      [](const ListedEntry& listed) { return !listed.problems.empty(); });

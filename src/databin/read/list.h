@@ -15,6 +15,7 @@ namespace databin {
 struct ListedEntry {
     std::uint32_t entryNumber = 0;
     std::string name;  // the unpack's output name without its folder, as bytes
+    std::string kind;  // what the first bytes tell (entryKind())
     std::uint32_t size = 0;
     std::uint32_t storedSize = 0;
     bool compressed = false;
@@ -23,29 +24,46 @@ struct ListedEntry {
     std::vector<EntryProblem> problems;  // record, stored range, start of the stream: what a list sees
 };
 
+// How many entries are of one kind, and their content bytes.
+struct KindCount {
+    std::string kind;
+    std::uint64_t entries = 0;
+    std::uint64_t contentBytes = 0;
+};
+
 struct Listing {
     std::uint64_t archiveSize = 0;
     DataBinHeader header;
     std::vector<ListedEntry> entries;
     std::uint64_t contentBytes = 0;  // the sum of every entry's size
     std::uint64_t unusedBytes = 0;   // see unusedBytes()
+    std::vector<KindCount> kinds;    // most entries first, then by kind
 };
 
 enum class ListFormat { Text, Json };
+// The whole listing, or only its count of entries per kind.
+enum class ListScope { Everything, KindsOnly };
 
 // The listing of an open archive.
 Listing makeListing(const OpenArchive& archive);
 
-// One header line, one line per entry (followed by its error lines, as the unpack words them)
-// and the summary line "N entries, C content bytes, A archive bytes, U unused bytes". Names
-// have their control bytes escaped (printable()).
+// One header line, one line per entry (followed by its error lines, as the unpack words them),
+// the summary line "N entries, C content bytes, A archive bytes, U unused bytes" and the kinds
+// table (kindsText()). Names and kinds have their control bytes escaped (printable()).
 std::string listingText(const Listing& listing);
 
-// One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {...}}. Names
-// are in the printableAscii() form.
-std::string listingJson(const Listing& listing);
+// The table of entries and content bytes per kind, under a header line.
+std::string kindsText(const Listing& listing);
 
-// Lists the archive at `archivePath` on standard output.
-ReadOutcome listArchive(const std::string& archivePath, ListFormat format);
+// The error lines of every damaged entry, in entry order.
+std::string problemsText(const Listing& listing);
+
+// One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {..., "kinds":
+// [...]}}, or {"kinds": [...]} alone. Names and kinds are in the printableAscii() form.
+std::string listingJson(const Listing& listing, ListScope scope = ListScope::Everything);
+
+// Lists the archive at `archivePath` on standard output. KindsOnly prints the error lines of
+// the damaged entries and the kinds table (or the JSON of the kinds alone).
+ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope = ListScope::Everything);
 
 }  // namespace databin

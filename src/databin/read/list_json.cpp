@@ -6,7 +6,24 @@
 
 namespace databin {
 
-std::string listingJson(const Listing& listing) {
+namespace {
+
+nlohmann::ordered_json kindsJson(const Listing& listing) {
+    nlohmann::ordered_json kinds = nlohmann::ordered_json::array();
+    for (const KindCount& count : listing.kinds) {
+        kinds.push_back(
+            {{"kind", printableAscii(count.kind)}, {"entries", count.entries}, {"contentBytes", count.contentBytes}});
+    }
+    return kinds;
+}
+
+}  // namespace
+
+std::string listingJson(const Listing& listing, ListScope scope) {
+    if (scope == ListScope::KindsOnly) {
+        const nlohmann::ordered_json document = {{"kinds", kindsJson(listing)}};
+        return document.dump(2) + "\n";
+    }
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (const ListedEntry& listed : listing.entries) {
         nlohmann::ordered_json problems = nlohmann::ordered_json::array();
@@ -15,6 +32,7 @@ std::string listingJson(const Listing& listing) {
         }
         entries.push_back({{"entry", listed.entryNumber},
                            {"name", printableAscii(listed.name)},
+                           {"kind", printableAscii(listed.kind)},
                            {"size", listed.size},
                            {"storedSize", listed.storedSize},
                            {"method", listed.compressed ? "zlib" : "stored"},
@@ -33,7 +51,8 @@ std::string listingJson(const Listing& listing) {
          {{"entries", listing.entries.size()},
           {"contentBytes", listing.contentBytes},
           {"archiveBytes", listing.archiveSize},
-          {"unusedBytes", listing.unusedBytes}}},
+          {"unusedBytes", listing.unusedBytes},
+          {"kinds", kindsJson(listing)}}},
     };
     return document.dump(2) + "\n";  // ASCII only, so dump() cannot meet invalid UTF-8
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "databin/format/compress.h"
+#include "databin/format/entry_kind.h"
 #include "databin/format/entry_reader.h"
 #include "databin/format/ordered_work.h"
 #include "databin/format/printable.h"
@@ -188,7 +189,8 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
     }
     const std::string_view rest = name.substr(digits);
     const bool model = rest.size() > 1 && rest[0] == '_' && (endsWith(rest, ".TMC") || endsWith(rest, ".TMCL"));
-    if (digits == 0 || !(rest == ".dat" || model)) return std::nullopt;
+    const bool byKind = rest.size() > 1 && rest[0] == '.' && isKindExtension(rest.substr(1));  // "0123.dds"
+    if (digits == 0 || !(rest == ".dat" || model || byKind)) return std::nullopt;
     return number;
 }
 

@@ -16,7 +16,8 @@ enum class ImportDirResult {
 };
 
 // The entry number a file name of the unpack's scheme gives: `NNNN.dat`, `NNNNN_name.TMC` or
-// `NNNNN_name.TMCL`, the leading decimal digits (any count) being the number; numbers beyond
+// `NNNNN_name.TMCL`, or of an extract's names by kind, `NNNN.EXT` with a kind's extension
+// (`0123.dds`); the leading decimal digits (any count) being the number; numbers beyond
 // 32 bits come out as 2^32. Nothing for any other name.
 std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
 

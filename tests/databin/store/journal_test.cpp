@@ -139,6 +139,16 @@ TEST(ImportDirNames, TheUnpacksNamesGiveTheirEntryNumber) {
         {"00012_.TMCX", std::nullopt},
         {"notes.txt", std::nullopt},
         {"x0001.dat", std::nullopt},
+        {"0123.dds", 123},
+        {"0007.png", 7},
+        {"0008.txt", 8},
+        {"0009.riff", 9},
+        {"0010.databin", 10},
+        {"0011.DDS", std::nullopt},
+        {"0012.tmc", std::nullopt},
+        {".dds", std::nullopt},
+        {"0013.", std::nullopt},
+        {"0014_x.dds", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(entryNumberOfName(c.name), c.number) << c.name;
 }
