@@ -703,7 +703,7 @@ def bench_memory(args, databin, work):
                 Command(f"{label}: ngpcExtract of every entry, {threads}",
                         env + [databin, "ngpcExtract", archive, "out"], "variant", check=wrote("out")),
             ]
-    commands += [Command(f"before: {label}: ngpcUnpack, default threads", [binary, "ngpcUnpack", corpus.archive],
+    commands += [Command(f"{label}: large: ngpcUnpack, default threads", [binary, "ngpcUnpack", corpus.archive],
                          "variant", check=lambda run_dir: None) for label, binary in args.variant]
     print("\n### Memory of the reading commands, `large` corpus and a 4 GiB bomb\n")
     print(f"The bomb: {os.path.getsize(bomb) / 1e6:.1f} MB archive, one entry of {BOMB_MEBIBYTES} MiB of zeros; "
@@ -712,7 +712,7 @@ def bench_memory(args, databin, work):
     print_table(results, results["large: ngpcUnpack, default threads"])
     print()
     for name, result in results.items():
-        if name.startswith("before"):
+        if name.endswith("default threads") and not name.startswith(("large", "bomb")):
             continue
         peak = max(s.rss_kib for s in result.samples) * 1024
         print(f"- {verdict(f'{name}: peak RSS {peak / MIB:.1f} MiB', peak <= READ_RSS_CAP, f'<= {READ_RSS_CAP // MIB} MiB')}")
