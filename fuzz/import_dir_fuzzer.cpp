@@ -15,6 +15,7 @@
 
 #include "archive_builder/archive_builder.h"
 #include "databin/format/layout.h"
+#include "databin/format/output_name.h"
 #include "databin/store/journal.h"
 #include "databin/write/import_dir.h"
 #include "fuzz_inputs.h"

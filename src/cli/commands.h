@@ -12,7 +12,8 @@ namespace cli {
 
 // Exit statuses of the commands beyond unpack and import, which always end with 0.
 constexpr int kExitOk = 0;
-constexpr int kExitDamaged = 1;  // an entry was damaged or a file could not be read or written
+constexpr int kExitDamaged = 1;  // an entry was damaged or a file could not be read or written; or
+                                 // two archives differ
 constexpr int kExitUsage = 2;    // the words were wrong, or the archive could not be read
 
 // Sound: kExitOk; Damaged: kExitDamaged; Unreadable: kExitUsage.
@@ -27,5 +28,6 @@ int importDirCommand(const CommandArgs& args);
 int helpCommand(const CommandArgs& args);
 int versionCommand(const CommandArgs& args);
 int compactCommand(const CommandArgs& args);
+int diffCommand(const CommandArgs& args);
 
 }  // namespace cli

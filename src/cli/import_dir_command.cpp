@@ -1,27 +1,41 @@
-// The ngpcImportDir command: "ngpcImportDir DIR ARCHIVE".
+// The ngpcImportDir command: "ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force]".
 #include <string>
 
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/write/import_dir.h"
 
 namespace cli {
 namespace {
 
-constexpr std::string_view kUsage = "DIR ARCHIVE";
+constexpr std::string_view kUsage = "DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force]";
 
 }  // namespace
 
 int importDirCommand(const CommandArgs& args) {
     std::string dir;
     std::string archive;
+    databin::ImportDirOptions options;
     CLI::App parser{"put the files of DIR, named as ngpcUnpack names them, back into their entries of ARCHIVE",
                     "databin ngpcImportDir"};
     parser.add_option("DIR", dir)->required();
     parser.add_option("ARCHIVE", archive)->required();
+    parser.add_flag("--dry-run", options.dryRun, "print what would be replaced, and change nothing");
+    parser
+        .add_option("--backup", options.backupDir,
+                    "first write the entries about to be replaced into BACKUPDIR, named as ngpcUnpack names them")
+        ->type_name("BACKUPDIR");
+    parser.add_flag("--force", options.force, "put back files whose names the archive contradicts all the same");
     if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
-    switch (databin::importDir(dir, archive, threadCount())) {
+    if (parser.count("--backup") > 0 && options.backupDir.empty()) {
+        return reportUsageError(parser, "--backup needs a folder", kUsage);
+    }
+    ProgressLine progress;
+    options.threadCount = threadCount();
+    options.progress = &progress;
+    switch (databin::importDir(dir, archive, options)) {
         case databin::ImportDirResult::Done:
             return kExitOk;
         case databin::ImportDirResult::FileFailed:

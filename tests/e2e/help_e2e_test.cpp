@@ -14,11 +14,12 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     const test_support::ToolRun help = runTool({"help"});
     EXPECT_EQ(help.exitStatus, 0);
     // Each row: the short word in a column of its own, then the full word and its arguments.
-    for (const char* line :
-         {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
-          "  list        ngpcList ARCHIVE [--json] [--kinds] ", "  verify      ngpcVerify ARCHIVE ",
-          "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ", "  import-dir  ngpcImportDir DIR ARCHIVE ",
-          "  compact     ngpcCompact ARCHIVE ", "              help "}) {
+    for (const char* line : {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
+                             "  list        ngpcList ARCHIVE [--json] [--kinds] ", "  verify      ngpcVerify ARCHIVE ",
+                             "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ",
+                             "  import-dir  ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force] ",
+                             "  diff        ngpcDiff OLD NEW [--json] [--extract DIR] ",
+                             "  compact     ngpcCompact ARCHIVE ", "              help "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }
     EXPECT_NE(help.output.find("commands (the short word or the full one, matched without regard to case):"),

@@ -11,6 +11,7 @@
 #include "support/import_archive.h"
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
+#include "support/unpack_tool.h"
 
 namespace {
 
@@ -21,17 +22,16 @@ using test_support::ImportArchive;
 using test_support::runTool;
 using test_support::ScratchDir;
 using test_support::toolLines;
-using Tree = std::map<std::string, Bytes>;
+using test_support::Tree;
 namespace fs = std::filesystem;
 
 const std::string kArchive = "archive.bin";
 
 Tree unpackTree(const std::string& expectedOutput = "") {
     fs::remove_all("_outData");
-    const test_support::ToolRun run = runTool({"ngpcUnpack", kArchive});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, toolLines(expectedOutput));
-    return test_support::readTree("_outData");
+    test_support::Unpacked unpacked = test_support::unpackWithTool(kArchive);
+    EXPECT_EQ(unpacked.output, toolLines(expectedOutput));
+    return std::move(unpacked.tree);
 }
 
 // The archive unpacked into _outData/, with the names the unpack gives it.
@@ -142,7 +142,7 @@ TEST(ImportDirE2E, TheNextCommandRollsBackAKilledUpdate) {
         const Tree before = test_support::readTree("_outData");
         fs::create_directory("edits");
         writeFile("edits/0001.dat", test_support::compressibleContent(82, 5000));
-        writeFile("edits/0003.dat", test_support::compressibleContent(83, 5000));
+        writeFile("edits/00003_crate.TMCL", test_support::compressibleContent(83, 5000));
         // The first step at which the killed import leaves the archive changed and its journal beside it.
         for (unsigned step = 1;; ++step) {
             writeFile(kArchive, archive.bytes);
@@ -161,6 +161,131 @@ TEST(ImportDirE2E, TheNextCommandRollsBackAKilledUpdate) {
             EXPECT_EQ(readFile(kArchive).value(), archive.bytes) << next.args[0];
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first test's edits: entry 1 changed, the companion (entry 3) changed.
+struct Edits {
+    Bytes edited = test_support::compressibleContent(90, 4000);
+    Bytes noise = test_support::incompressibleContent(91, 300);
+    std::string editedStored = std::to_string(archive_builder::zlibCompress(edited).size());
+
+    void writeInto(const std::string& folder) const {
+        fs::create_directories(folder);
+        writeFile(folder + "/0001.dat", edited);
+        writeFile(folder + "/00003_crate.TMCL", noise);
+    }
+    std::string lines(const std::string& verb) const {
+        return verb + " entry 1 with 0001.dat: 4000 bytes (" + editedStored + " stored).\n" + verb +
+               " entry 3 with 00003_crate.TMCL: 300 bytes (300 stored).\n" + verb + " 2, unchanged 0, skipped 0.\n";
+    }
+};
+
+TEST(ImportDirE2E, ADryRunPrintsTheRealRunsLinesAndChangesNothing) {
+    ScratchDir dir;
+    const ImportArchive archive = test_support::importArchive();
+    writeFile(kArchive, archive.bytes);
+    const Edits edits;
+    edits.writeInto("mod");
+    writeFile("mod/00002_crate.TMC", archive.contents[2]);  // unchanged: read and compared all the same
+    const test_support::ToolRun dry = runTool({"ngpcImportDir", "mod", kArchive, "--dry-run"});
+    EXPECT_EQ(dry.exitStatus, 0);
+    std::string expected = edits.lines("Would replace");
+    expected.replace(expected.find("unchanged 0"), 11, "unchanged 1");
+    EXPECT_EQ(dry.output, toolLines(expected));
+    EXPECT_EQ(readFile(kArchive).value(), archive.bytes);
+    EXPECT_FALSE(fs::exists(kArchive + "-journal"));
+    const test_support::ToolRun real = runTool({"ngpcImportDir", "mod", kArchive});
+    expected = edits.lines("Replaced");
+    expected.replace(expected.find("unchanged 0"), 11, "unchanged 1");
+    EXPECT_EQ(real.output, toolLines(expected));
+}
+
+// A mod applied with a backup, and taken out again by importing the backup.
+TEST(ImportDirE2E, ABackupHoldsTheReplacedEntriesAndPutsThemBack) {
+    ScratchDir dir;
+    const ImportArchive archive = unpackedArchive();
+    const Tree before = test_support::readTree("_outData");
+    const Edits edits;
+    edits.writeInto("mod");
+    const test_support::ToolRun run = runTool({"ngpcImportDir", "mod", kArchive, "--backup", "bak"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, toolLines(edits.lines("Replaced")));
+    const Tree backup = {{"0001.dat", archive.contents[1]}, {"00003_crate.TMCL", archive.contents[3]}};
+    EXPECT_EQ(test_support::readTree("bak"), backup);
+    const Bytes modded = readFile(kArchive).value();
+
+    // A second mod backed up into the same folder would lose the first one's originals.
+    fs::create_directories("before");
+    writeFile("before/0001.dat", archive_builder::textBytes("second mod"));
+    const test_support::ToolRun second = runTool({"ngpcImportDir", "before", kArchive, "--backup", "bak"});
+    EXPECT_EQ(second.exitStatus, 2);
+    EXPECT_EQ(second.output, toolLines("ERROR!! The backup folder bak already holds 0001.dat; nothing is changed.\n"));
+    EXPECT_EQ(readFile(kArchive).value(), modded);
+    EXPECT_EQ(test_support::readTree("bak"), backup);
+
+    const test_support::ToolRun undo = runTool({"ngpcImportDir", "bak", kArchive});
+    EXPECT_EQ(undo.exitStatus, 0);
+    const auto sizes = [](const Bytes& content) {
+        const std::size_t stream = archive_builder::zlibCompress(content).size();
+        return std::to_string(content.size()) + " bytes (" +
+               std::to_string(stream < content.size() ? stream : content.size()) + " stored).\n";
+    };
+    EXPECT_EQ(undo.output, toolLines("Replaced entry 1 with 0001.dat: " + sizes(archive.contents[1]) +
+                                     "Replaced entry 3 with 00003_crate.TMCL: " + sizes(archive.contents[3]) +
+                                     "Replaced 2, unchanged 0, skipped 0.\n"));
+    EXPECT_EQ(unpackTree(), before);
+}
+
+struct MisfitCase {
+    const char* name;
+    std::string fileName;
+    std::string entry;
+    std::string archiveName;
+};
+
+// Files whose names the archive contradicts stop the import before any change, unless --force.
+TEST(ImportDirE2E, AFolderMadeForAnotherArchiveIsCaught) {
+    const std::vector<MisfitCase> cases = {
+        {"a model name for a plain entry", "00001_hero.TMC", "1", "0001.dat"},
+        {"a companion name for a plain entry", "00001_hero.TMCL", "1", "0001.dat"},
+        {"a .dat name for a model", "0002.dat", "2", "00002_crate.TMC"},
+        {"a .dat name for a companion", "0003.dat", "3", "00003_crate.TMCL"},
+        {"a model name for a companion", "00003_crate.TMC", "3", "00003_crate.TMCL"},
+    };
+    for (const MisfitCase& misfit : cases) {
+        ScratchDir dir;
+        const ImportArchive archive = test_support::importArchive();
+        writeFile(kArchive, archive.bytes);
+        fs::create_directories("mod");
+        writeFile("mod/" + misfit.fileName, archive_builder::textBytes("from elsewhere"));
+        const test_support::ToolRun run = runTool({"ngpcImportDir", "mod", kArchive});
+        EXPECT_EQ(run.exitStatus, 2) << misfit.name;
+        EXPECT_EQ(run.output, toolLines("ERROR!! " + misfit.fileName + " does not fit entry " + misfit.entry +
+                                        " of archive.bin, which the archive names " + misfit.archiveName +
+                                        ": is the folder made for another archive? Nothing is changed; --force puts "
+                                        "it back anyway.\n"))
+            << misfit.name;
+        EXPECT_EQ(readFile(kArchive).value(), archive.bytes) << misfit.name;
+        const test_support::ToolRun forced = runTool({"ngpcImportDir", "mod", kArchive, "--force"});
+        EXPECT_EQ(forced.exitStatus, 0) << misfit.name << forced.output;
+    }
+}
+
+TEST(ImportDirE2E, AModelMayBeRenamed) {
+    ScratchDir dir;
+    const ImportArchive archive = test_support::importArchive();
+    writeFile(kArchive, archive.bytes);
+    fs::create_directories("mod");
+    const Bytes renamed = archive_builder::modelContent("barrel", 0x200);
+    writeFile("mod/00002_barrel.TMC", renamed);
+    writeFile("mod/00003_barrel.TMCL", archive.contents[3]);
+    const test_support::ToolRun run = runTool({"ngpcImportDir", "mod", kArchive});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(unpackTree().at("00002_barrel.TMC"), renamed);
 }
 
 }  // namespace

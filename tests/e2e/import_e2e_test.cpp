@@ -9,6 +9,7 @@
 #include "support/import_archive.h"
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
+#include "support/unpack_tool.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using test_support::importArchive;
 using test_support::runTool;
 using test_support::ScratchDir;
 using test_support::toolLines;
-using Tree = std::map<std::string, Bytes>;
+using test_support::Tree;
 
 constexpr const char* kArchive = "archive.bin";
 constexpr const char* kNewFile = "new.bin";
@@ -52,10 +53,9 @@ std::string successOutput(std::size_t rawSize) {
 }
 
 Tree unpackArchive() {
-    const test_support::ToolRun run = runTool({"ngpcUnpack", kArchive});
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, "");
-    return test_support::readTree("_outData");
+    test_support::Unpacked unpacked = test_support::unpackWithTool(kArchive);
+    EXPECT_EQ(unpacked.output, "");
+    return std::move(unpacked.tree);
 }
 
 Tree originalTree(const ImportArchive& archive) {

@@ -13,6 +13,7 @@
 #include "archive_builder/sample_archive.h"
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
+#include "support/unpack_tool.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using test_support::readTree;
 using test_support::runTool;
 using test_support::ScratchDir;
 using test_support::toolLines;
-using Tree = std::map<std::string, Bytes>;
+using test_support::Tree;
 
 constexpr std::size_t kDeadSpace = 100;  // bytes an earlier import left behind, at the end
 
@@ -182,7 +183,8 @@ TEST(ListE2E, JsonHoldsTheHeaderEveryEntryAndTheSummary) {
     EXPECT_EQ(doc["summary"]["archiveBytes"], built.bytes.size());
     EXPECT_EQ(doc["summary"]["unusedBytes"], kDeadSpace + 32 + 4);
     ASSERT_EQ(doc["summary"]["kinds"].size(), 5u);
-    EXPECT_EQ(doc["summary"]["kinds"][1], nlohmann::json({{"kind", "companion"}, {"entries", 1}, {"contentBytes", 300}}));
+    EXPECT_EQ(doc["summary"]["kinds"][1],
+              nlohmann::json({{"kind", "companion"}, {"entries", 1}, {"contentBytes", 300}}));
 }
 
 TEST(ListE2E, JsonNamesEscapeEveryByteOutsidePrintableAscii) {
@@ -266,11 +268,9 @@ TEST(VerifyE2E, DamagedEntriesGetTheUnpacksLinesEntryByEntry) {
 }
 
 Tree unpackedTree(const std::string& archive) {
-    const test_support::ToolRun run = runTool({"ngpcUnpack", archive});
-    EXPECT_EQ(run.exitStatus, 0);
-    Tree tree = readTree("_outData");
+    test_support::Unpacked unpacked = test_support::unpackWithTool(archive);
     std::filesystem::remove_all("_outData");
-    return tree;
+    return std::move(unpacked.tree);
 }
 
 Tree only(const Tree& all, std::initializer_list<const char*> names) {

@@ -11,6 +11,7 @@
 #include "archive_builder/sample_archive.h"
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
+#include "support/unpack_tool.h"
 
 namespace {
 
@@ -24,20 +25,15 @@ using test_support::readTree;
 using test_support::runTool;
 using test_support::ScratchDir;
 using test_support::toolLines;
-using Tree = std::map<std::string, Bytes>;
+using test_support::Tree;
 
 using archive_builder::textBytes;
 
-struct Unpacked {
-    std::string output;
-    Tree tree;  // paths relative to "_outData/"
-};
+using test_support::Unpacked;
 
 Unpacked unpack(const Bytes& archive) {
     archive_builder::writeFile("archive.bin", archive);
-    const test_support::ToolRun run = runTool({"ngpcUnpack", "archive.bin"});
-    EXPECT_EQ(run.exitStatus, 0);
-    return {run.output, std::filesystem::is_directory("_outData") ? readTree("_outData") : Tree{}};
+    return test_support::unpackWithTool("archive.bin");
 }
 
 std::string progressLines(std::uint32_t entryCount) {

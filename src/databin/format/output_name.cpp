@@ -1,9 +1,11 @@
 // Output names of unpacked entries.
 #include "databin/format/output_name.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
+#include "databin/format/entry_kind.h"
 #include "platform/file.h"
 
 namespace databin {
@@ -12,6 +14,7 @@ namespace {
 constexpr std::size_t kModelNamePos = 0x50;
 constexpr std::size_t kModelNameEnd = 0x60;
 constexpr std::uint8_t kModelMagic[4] = {'T', 'M', 'C', 0};
+constexpr std::uint64_t kNoSuchEntry = std::uint64_t{1} << 32;
 
 // Formats into `out`, whose storage is reused, so that naming allocates nothing per entry.
 template <typename... Args>
@@ -30,6 +33,10 @@ char outputNameByte(char byte) {
     return (byte == '/' || byte == '\\' || !platform::fileNameCanHold(byte)) ? '_' : byte;
 }
 
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 }  // namespace
 
 bool hasModelSignature(ByteView content) {
@@ -40,11 +47,7 @@ bool hasModelSignature(ByteView content) {
     return content[kModelNamePos] >= 0x21 && content[kModelNamePos] <= 0x7E;
 }
 
-bool namesCompanion(std::string_view outputName) {
-    constexpr std::string_view kCompanionEnd = ".TMCL";
-    return outputName.size() >= kCompanionEnd.size() &&
-           outputName.substr(outputName.size() - kCompanionEnd.size()) == kCompanionEnd;
-}
+bool namesCompanion(std::string_view outputName) { return endsWith(outputName, ".TMCL"); }
 
 const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
     if (hasModelSignature(content)) {
@@ -59,6 +62,19 @@ const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView cont
         return formatInto(path_, "%s%05" PRIu32 "_%s.TMCL", outputDir_.c_str(), entryNumber, modelName_.data());
     }
     return formatInto(path_, "%s%04" PRIu32 ".dat", outputDir_.c_str(), entryNumber);
+}
+
+std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
+    std::size_t digits = 0;
+    std::uint64_t number = 0;  // saturates at kNoSuchEntry, so it cannot overflow
+    for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
+        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(name[digits] - '0'), kNoSuchEntry);
+    }
+    const std::string_view rest = name.substr(digits);
+    const bool model = rest.size() > 1 && rest[0] == '_' && (endsWith(rest, ".TMC") || endsWith(rest, ".TMCL"));
+    const bool byKind = rest.size() > 1 && rest[0] == '.' && isKindExtension(rest.substr(1));  // "0123.dds"
+    if (digits == 0 || !(rest == ".dat" || model || byKind)) return std::nullopt;
+    return number;
 }
 
 }  // namespace databin

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ namespace databin {
 // Content is a model when it starts with "TMC\0" and its name, at 0x50..0x5F, starts with a
 // printable character other than the blank. Content too short to hold a name is no model.
 bool hasModelSignature(ByteView content);
+
+// The entry number a file name of the unpack's scheme gives: `NNNN.dat`, `NNNNN_name.TMC` or
+// `NNNNN_name.TMCL`, or of an extract's names by kind, `NNNN.EXT` with a kind's extension
+// (`0123.dds`); the leading decimal digits (any count) being the number; numbers beyond
+// 32 bits come out as 2^32. Nothing for any other name.
+std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
 
 // True when `outputName` is the unpack's name of a model's companion (it ends in ".TMCL"): no
 // other name the unpack gives ends so.

@@ -11,6 +11,7 @@
 #include "databin/format/byte_order.h"
 #include "databin/format/entry_problem.h"
 #include "databin/format/index.h"
+#include "databin/format/progress.h"
 #include "databin/read/entry_selection.h"
 
 namespace databin {
@@ -44,24 +45,6 @@ class EntrySink {
 public:
     virtual ~EntrySink() = default;
     virtual void commit(const WalkedEntry& entry) = 0;
-};
-
-// How far a walk has got. The planned entries are those selected by number, or every entry when
-// patterns select (each must be named to know whether it is selected).
-struct WalkProgress {
-    std::uint64_t entriesDone = 0;
-    std::uint64_t entryCount = 0;
-    std::uint64_t storedDone = 0;    // stored bytes of the planned entries passed so far
-    std::uint64_t storedTotal = 0;   // stored bytes of all planned entries (those in the file)
-    std::uint64_t contentBytes = 0;  // content bytes handed to the sink
-};
-// Shows a walk's progress (on a terminal, say) while the sink may print lines of its own.
-class ProgressObserver {
-public:
-    virtual ~ProgressObserver() = default;
-    virtual void update(const WalkProgress& progress) = 0;
-    // Takes what update() showed away, before a sink prints a line or the command ends.
-    virtual void clear() = 0;
 };
 
 // Walks the entries of `dataBin` (read from the open `archive`) that `selection` picks and

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "databin/store/journal.h"
+#include "databin/store/placement.h"
 
 namespace databin {
 
@@ -31,14 +32,6 @@ Opening openForUpdate(const std::string& archivePath) {
     OpenArchive opened{std::move(*archive), DataBin{}};
     if (!loadIndexFrom(opened.dataBin, opened.file)) return OpenFailure::Damaged;
     return opened;
-}
-
-std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize) {
-    // Old bytes lying wholly past the end of a damaged archive are not there to overwrite;
-    // writing at their claimed position would put a hole of any length before the new bytes.
-    if (start > archiveSize) return archiveSize;
-    const std::uint64_t end = start + storedSize;
-    return end < archiveSize ? archiveSize : start;
 }
 
 bool settleUnfinishedUpdate(const std::string& archivePath) {
@@ -85,14 +78,12 @@ ArchiveUpdate::~ArchiveUpdate() {
 }
 
 bool ArchiveUpdate::begin() {
-    const DataBinHeader header = dataBin_.header();
     const std::uint64_t oldLength = dataBin_.archiveSize;
     endPos_ = oldLength;
     JournalPlan plan{.oldLength = oldLength, .tailPos = oldLength, .indexCrc = indexCrcOf(dataBin_), .records = {}};
     if (!changes_.empty()) {
-        const DataBinEntry& first = dataBin_.entries[changes_.front().destFileId];
         // Only the first change can go over old bytes: after it, the archive ends with new ones.
-        endPos_ = chooseWritePos(dataPosFor(header, first), first.storedSize, oldLength);
+        endPos_ = placementFor(dataBin_, changes_.front().destFileId);
         plan.tailPos = endPos_;
     }
     for (const EntryChange& change : changes_) {

@@ -39,12 +39,6 @@ bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File
 // of the Unsettled and Damaged failures, and those of the records.
 Opening openForUpdate(const std::string& archivePath);
 
-// Where an update puts the new bytes of entry `destFileId`: over its old ones (at `start`) when
-// they run to the end of the archive or beyond, else appended at `archiveSize`; also appended
-// when the old bytes lie wholly past the end, so that no hole opens before the new ones. 64-bit
-// arithmetic, wrapping.
-std::uint64_t chooseWritePos(std::uint64_t start, std::uint32_t storedSize, std::uint64_t archiveSize);
-
 // One entry an update replaces, and the most bytes its new stored bytes may take.
 struct EntryChange {
     std::uint32_t destFileId = 0;
@@ -58,9 +52,10 @@ enum class UpdateResult {
 };
 
 // The update of a locked archive whose index `dataBin` was loaded from the locked handle. The
-// new bytes go in the order of `changes` (which must name distinct entries): the first over the
-// old bytes of its entry when those end the archive, else at the end; each later one after the
-// one before. Nothing is printed.
+// new bytes go in the order of `changes` (which must name distinct entries): the first where
+// placementFor() puts it (over the old bytes of its entry when those end the archive and nothing
+// else lies among them, else at the end); each later one after the one before. Nothing is
+// printed.
 class ArchiveUpdate {
 public:
     ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin, std::vector<EntryChange> changes);

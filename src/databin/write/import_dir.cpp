@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "databin/format/compress.h"
-#include "databin/format/entry_kind.h"
 #include "databin/format/entry_reader.h"
 #include "databin/format/ordered_work.h"
+#include "databin/format/output_name.h"
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
+#include "databin/write/backup.h"
+#include "databin/write/folder_check.h"
 #include "databin/write/open_failure_report.h"
 
 namespace databin {
@@ -21,7 +23,6 @@ namespace {
 
 // Bytes that files read and compressed but not yet written may hold at once.
 constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
-constexpr std::uint64_t kNoSuchEntry = std::uint64_t{1} << 32;
 // An empty file is stored as its 8-byte zlib stream; any other is stored in at most its own length.
 constexpr std::uint64_t kEmptyStreamSize = 8;
 
@@ -31,10 +32,6 @@ struct NamedFile {
     std::string path;
     std::uint64_t size = 0;  // known once compared
 };
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // Prints a line for each file that names no entry, and returns those that do, in entry order.
 // Nothing when two files name one entry, or one names an entry whose record is not in the file.
@@ -71,6 +68,27 @@ std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>&
     return matched;
 }
 
+// The folder import's progress: files compared, then files compressed and written.
+class FileProgress {
+public:
+    explicit FileProgress(ProgressObserver* observer) : observer_(observer) {}
+    void plan(std::uint64_t files) { shown_.entryCount += files; }
+    void done(std::uint64_t bytes) {
+        if (observer_ == nullptr) return;
+        ++shown_.entriesDone;
+        shown_.contentBytes += bytes;
+        observer_->update(shown_);
+    }
+    // Before a line is printed.
+    void clear() {
+        if (observer_ != nullptr) observer_->clear();
+    }
+
+private:
+    ProgressObserver* observer_;
+    WalkProgress shown_;
+};
+
 struct Compared {
     CompressFailure failure = CompressFailure::None;
     bool changed = true;
@@ -102,7 +120,9 @@ Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& 
 // The files whose bytes differ from their entry's content, in entry order; nothing, after an
 // error line, when a file cannot be read.
 std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& matched, const DataBin& dataBin,
-                                                   const platform::File& archive, unsigned threadCount) {
+                                                   const platform::File& archive, unsigned threadCount,
+                                                   FileProgress& progress) {
+    progress.plan(matched.size());
     std::vector<NamedFile> changed;
     const auto weightOf = [&](std::size_t job) {
         return 2 * std::uint64_t{dataBin.entries[matched[job].entryNumber].size};
@@ -112,10 +132,12 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
     };
     const auto commit = [&](std::size_t job, Compared& result) {
         if (result.failure != CompressFailure::None) {
+            progress.clear();
             reportCompressFailure(matched[job].path, result.failure);
             return false;
         }
         matched[job].size = result.size;
+        progress.done(result.size);
         if (result.changed) changed.push_back(matched[job]);
         return true;
     };
@@ -124,6 +146,40 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
         return std::nullopt;
     }
     return changed;
+}
+
+// "Replaced entry N with NAME: B bytes (S stored).", or with another verb.
+std::string replacedLine(const char* verb, const NamedFile& file, const CompressedFile& compressed) {
+    char sizes[64];
+    std::snprintf(sizes, sizeof sizes, ": %" PRIu32 " bytes (%" PRIu32 " stored).", compressed.rawSize,
+                  compressed.storedSize());
+    return std::string(verb) + " entry " + std::to_string(file.entryNumber) + " with " + printable(file.name) + sizes;
+}
+
+// The dry run's part of replaceAll: every changed file compressed, as a real run would, and its
+// line made; nothing written.
+std::optional<std::vector<std::string>> compressOnly(const std::vector<NamedFile>& changed,
+                                                     const platform::File& archive, unsigned threadCount,
+                                                     FileProgress& progress) {
+    const std::optional<platform::FileId> archiveId = archive.id();
+    std::vector<std::string> lines;
+    const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
+    const auto work = [&](std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
+    const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
+        if (outcome.failure != CompressFailure::None) {
+            progress.clear();
+            reportCompressFailure(changed[job].path, outcome.failure);
+            return false;
+        }
+        lines.push_back(replacedLine("Would replace", changed[job], *outcome.file));
+        progress.done(outcome.file->rawSize);
+        return true;
+    };
+    const bool allDone =
+        runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
+    progress.clear();
+    if (!allDone) return std::nullopt;
+    return lines;
 }
 
 void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
@@ -135,11 +191,14 @@ void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
     }
 }
 
-// Compresses the changed files on every thread and writes them in entry order, in one update.
-// Returns the line for each replaced entry, or nothing after an error line.
+// Compresses the changed files on every thread and writes them in entry order, in one update;
+// in a dry run, only compresses them. Returns the line for each replaced entry, or nothing after
+// an error line.
 std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>& changed, platform::File& archive,
                                                    const std::string& archivePath, DataBin& dataBin,
-                                                   unsigned threadCount) {
+                                                   const ImportDirOptions& options, FileProgress& progress) {
+    progress.plan(changed.size());
+    if (options.dryRun) return compressOnly(changed, archive, options.threadCount, progress);
     std::vector<EntryChange> changes;
     changes.reserve(changed.size());
     for (const NamedFile& file : changed) {
@@ -157,6 +216,7 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     const auto work = [&](std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
     const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
         if (outcome.failure != CompressFailure::None) {
+            progress.clear();
             reportCompressFailure(changed[job].path, outcome.failure);
             return false;
         }
@@ -164,38 +224,57 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
             writeFailed = true;
             return false;
         }
-        char line[64];
-        std::snprintf(line, sizeof line, ": %" PRIu32 " bytes (%" PRIu32 " stored).", outcome.file->rawSize,
-                      outcome.file->storedSize());
-        lines.push_back("Replaced entry " + std::to_string(changed[job].entryNumber) + " with " +
-                        printable(changed[job].name) + line);
+        lines.push_back(replacedLine("Replaced", changed[job], *outcome.file));
+        progress.done(outcome.file->rawSize);
         return true;
     };
     const bool allWritten =
-        runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
+        runInOrder<CompressOutcome>(changed.size(), options.threadCount, kBytesInFlight, weightOf, work, commit);
     const UpdateResult result = allWritten ? update.finish() : update.abandon();
+    progress.clear();
     if (result == UpdateResult::Done) return lines;
     if (allWritten || writeFailed || result == UpdateResult::RolledBackLater) reportWriteFailure(archivePath, result);
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
-    std::size_t digits = 0;
-    std::uint64_t number = 0;  // saturates at kNoSuchEntry, so it cannot overflow
-    for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
-        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(name[digits] - '0'), kNoSuchEntry);
-    }
-    const std::string_view rest = name.substr(digits);
-    const bool model = rest.size() > 1 && rest[0] == '_' && (endsWith(rest, ".TMC") || endsWith(rest, ".TMCL"));
-    const bool byKind = rest.size() > 1 && rest[0] == '.' && isKindExtension(rest.substr(1));  // "0123.dds"
-    if (digits == 0 || !(rest == ".dat" || model || byKind)) return std::nullopt;
-    return number;
+std::vector<FolderFile> folderFilesOf(const std::vector<NamedFile>& matched) {
+    std::vector<FolderFile> files;
+    files.reserve(matched.size());
+    for (const NamedFile& file : matched) files.push_back({static_cast<std::uint32_t>(file.entryNumber), file.name});
+    return files;
 }
 
+// Writes the backup of the entries the changed files replace (in a dry run, only checks that
+// its names are free), or prints why not and says what that makes the result.
+ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dataBin, const platform::File& archive,
+                       const std::string& archivePath, const ImportDirOptions& options) {
+    std::vector<std::uint32_t> entryNumbers;
+    for (const NamedFile& file : changed) entryNumbers.push_back(static_cast<std::uint32_t>(file.entryNumber));
+    const std::vector<std::string> names = backupNames(entryNumbers, dataBin, archive);
+    if (options.dryRun)
+        return backupNamesFree(options.backupDir, names) ? ImportDirResult::Done : ImportDirResult::Refused;
+    switch (writeBackup(options.backupDir, entryNumbers, names, dataBin, archive, archivePath)) {
+        case BackupResult::Written:
+            return ImportDirResult::Done;
+        case BackupResult::NameTaken:
+            return ImportDirResult::Refused;
+        case BackupResult::Failed:
+            break;
+    }
+    return ImportDirResult::FileFailed;
+}
+
+}  // namespace
+
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount) {
-    threadCount = std::max(threadCount, 1u);
+    ImportDirOptions options;
+    options.threadCount = threadCount;
+    return importDir(dir, archivePath, options);
+}
+
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& given) {
+    ImportDirOptions options = given;
+    options.threadCount = std::max(options.threadCount, 1u);
     std::optional<std::vector<std::string>> names = platform::listFiles(dir);
     if (!names) {
         std::printf("ERROR!! Can't read the folder %s\n", dir.c_str());
@@ -211,18 +290,29 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     platform::File& archive = opening->file;
     std::optional<std::vector<NamedFile>> matched = matchFiles(*names, dir, dataBin);
     if (!matched) return ImportDirResult::Refused;
-    const std::optional<std::vector<NamedFile>> changed = changedFiles(*matched, dataBin, archive, threadCount);
+    if (!options.force && !folderFitsArchive(folderFilesOf(*matched), dataBin, archive, archivePath)) {
+        return ImportDirResult::Refused;
+    }
+    FileProgress progress(options.progress);
+    const std::optional<std::vector<NamedFile>> changed =
+        changedFiles(*matched, dataBin, archive, options.threadCount, progress);
     if (!changed) return ImportDirResult::FileFailed;
+    if (!options.backupDir.empty() && !changed->empty()) {
+        progress.clear();
+        const ImportDirResult backedUp = backUp(*changed, dataBin, archive, archivePath, options);
+        if (backedUp != ImportDirResult::Done) return backedUp;
+    }
     std::vector<std::string> lines;
     if (!changed->empty()) {
         std::optional<std::vector<std::string>> replaced =
-            replaceAll(*changed, archive, archivePath, dataBin, threadCount);
+            replaceAll(*changed, archive, archivePath, dataBin, options, progress);
         if (!replaced) return ImportDirResult::FileFailed;
         lines = std::move(*replaced);
     }
+    progress.clear();
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    std::printf("Replaced %zu, unchanged %zu, skipped %zu.\n", changed->size(), matched->size() - changed->size(),
-                names->size() - matched->size());
+    std::printf("%s %zu, unchanged %zu, skipped %zu.\n", options.dryRun ? "Would replace" : "Replaced", changed->size(),
+                matched->size() - changed->size(), names->size() - matched->size());
     return ImportDirResult::Done;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "databin/format/progress.h"
 
 namespace databin {
 
@@ -15,12 +15,6 @@ enum class ImportDirResult {
     Refused,     // the archive cannot be read, or the folder's files are not one per entry: unchanged
 };
 
-// The entry number a file name of the unpack's scheme gives: `NNNN.dat`, `NNNNN_name.TMC` or
-// `NNNNN_name.TMCL`, or of an extract's names by kind, `NNNN.EXT` with a kind's extension
-// (`0123.dds`); the leading decimal digits (any count) being the number; numbers beyond
-// 32 bits come out as 2^32. Nothing for any other name.
-std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
-
 // Puts the files of `dir` (not its subfolders) back into `archivePath`: a file whose bytes are
 // its entry's content already is left alone; every other one is compressed as ngpcImport does
 // (on `threadCount` threads) and written, in entry order, over its entry's old bytes when those
@@ -28,5 +22,21 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
 // archive reads exactly as before. Prints a line per skipped file, per replaced entry and a
 // summary, or an error line.
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount);
+
+struct ImportDirOptions {
+    unsigned threadCount = 1;
+    // Reads, compares and compresses every file as a real run does and prints the same lines,
+    // with "Would replace" for "Replaced", but changes nothing and writes no backup.
+    bool dryRun = false;
+    // When not empty: the current content of every entry about to be replaced is written there
+    // under the unpack's names, and flushed, before the archive changes (see writeBackup).
+    std::string backupDir;
+    // Puts back files whose names the archive contradicts (see folderFitsArchive) all the same.
+    bool force = false;
+    ProgressObserver* progress = nullptr;  // files compared, then files compressed and written
+};
+
+// importDir with options.
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& options);
 
 }  // namespace databin

@@ -13,7 +13,8 @@ struct Wording {
     OpenVerdict verdict;
 };
 
-Wording importWording(OpenFailure failure) {
+// The import and the folder import differ only in the line for an archive they cannot read.
+Wording importWording(OpenFailure failure, const char* unreadableLine) {
     switch (failure) {
         case OpenFailure::Locked:
             return {kNotWritable, OpenVerdict::WriteFailed};
@@ -24,21 +25,7 @@ Wording importWording(OpenFailure failure) {
         case OpenFailure::Damaged:
             break;
     }
-    return {"ERROR!! Parse databin file Failed!!\n", OpenVerdict::Refused};
-}
-
-Wording importDirWording(OpenFailure failure) {
-    switch (failure) {
-        case OpenFailure::Locked:
-            return {kNotWritable, OpenVerdict::WriteFailed};
-        case OpenFailure::Unsettled:
-            return {nullptr, OpenVerdict::WriteFailed};
-        case OpenFailure::Missing:
-        case OpenFailure::Unreadable:
-        case OpenFailure::Damaged:
-            break;
-    }
-    return {"ERROR!! Can't read the databin file %s\n", OpenVerdict::Refused};
+    return {unreadableLine, OpenVerdict::Refused};
 }
 
 Wording compactWording(OpenFailure failure) {
@@ -58,9 +45,9 @@ Wording compactWording(OpenFailure failure) {
 Wording wordingOf(WritingCommand command, OpenFailure failure) {
     switch (command) {
         case WritingCommand::Import:
-            return importWording(failure);
+            return importWording(failure, "ERROR!! Parse databin file Failed!!\n");
         case WritingCommand::ImportDir:
-            return importDirWording(failure);
+            return importWording(failure, "ERROR!! Can't read the databin file %s\n");
         case WritingCommand::Compact:
             break;
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "archive_builder/archive_builder.h"
 
 namespace databin {
@@ -75,6 +78,61 @@ TEST(OutputNamer, NamesModelsCompanionsAndNumberedEntries) {
     };
     OutputNamer namer("_outData/");
     for (const Step& step : steps) EXPECT_EQ(namer.nameFor(step.entryNumber, step.content), step.expected);
+}
+
+TEST(EntryNumberOfName, TheUnpacksNamesGiveTheirEntryNumber) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> number;
+    };
+    const Case cases[] = {
+        {"0000.dat", 0},
+        {"0042.dat", 42},
+        {"12345.dat", 12345},
+        {"7.dat", 7},
+        {"00012_body.TMC", 12},
+        {"00013_body.TMCL", 13},
+        {"123456_x y.TMCL", 123456},
+        {"99999999999.dat", std::uint64_t{1} << 32},
+        {".dat", std::nullopt},
+        {"0001.DAT", std::nullopt},
+        {"0001.dat.bak", std::nullopt},
+        {"0001_.dat", std::nullopt},
+        {"00012body.TMC", std::nullopt},
+        {"00012_.TMCX", std::nullopt},
+        {"notes.txt", std::nullopt},
+        {"x0001.dat", std::nullopt},
+        {"0123.dds", 123},
+        {"0007.png", 7},
+        {"0008.txt", 8},
+        {"0009.riff", 9},
+        {"0010.databin", 10},
+        {"0011.DDS", std::nullopt},
+        {"0012.tmc", std::nullopt},
+        {".dds", std::nullopt},
+        {"0013.", std::nullopt},
+        {"0014_x.dds", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(entryNumberOfName(c.name), c.number) << c.name;
+}
+
+// Every kind of name the unpack gives, formatted and parsed back, gives its entry number: short
+// and long numbers, model names with blanks, underscores and digits in them.
+TEST(EntryNumberOfName, ParsesBackEveryNameTheNamerFormats) {
+    const std::uint32_t numbers[] = {0, 7, 42, 9999, 10000, 12345, 99999, 100000, 123456, 4294967294u};
+    const char* const modelNames[] = {"body", "x y", "a_b", "0123456789abcdef", "_"};
+    for (const std::uint32_t number : numbers) {
+        for (const char* modelName : modelNames) {
+            OutputNamer namer("");
+            const std::string dat = namer.nameFor(number, plain());
+            const std::string model = namer.nameFor(number, modelContent(modelName, 0x60));
+            const std::string companion = namer.nameFor(number + 1, plain());
+            ASSERT_TRUE(dat.ends_with(".dat") && model.ends_with(".TMC") && companion.ends_with(".TMCL")) << model;
+            EXPECT_EQ(entryNumberOfName(dat), number) << dat;
+            EXPECT_EQ(entryNumberOfName(model), number) << model;
+            EXPECT_EQ(entryNumberOfName(companion), number + 1) << companion;
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/import_archive.h"
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
+#include "support/unpack_tool.h"
 
 namespace {
 
@@ -22,22 +23,17 @@ using test_support::ChildResult;
 using test_support::ImportArchive;
 using test_support::runCommandInChild;
 using test_support::ScratchDir;
-using Tree = std::map<std::string, Bytes>;
+using test_support::Tree;
 namespace fs = std::filesystem;
 
 const std::string kArchive = "archive.bin";
 const std::string kRolledBack = "Rolled back an unfinished update of archive.bin.\n";
 
-struct Unpacked {
-    std::string output;
-    Tree tree;
-};
+using test_support::Unpacked;
 
 Unpacked unpackNow() {
     fs::remove_all("_outData");
-    const test_support::ToolRun run = test_support::runTool({"ngpcUnpack", kArchive});
-    EXPECT_EQ(run.exitStatus, 0);
-    return {run.output, test_support::readTree("_outData")};
+    return test_support::unpackWithTool(kArchive);
 }
 
 // An archive whose entry 0 has the last bytes of the file, so that a folder import's first

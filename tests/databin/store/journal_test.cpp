@@ -8,7 +8,6 @@
 
 #include "archive_builder/archive_builder.h"
 #include "databin/store/archive_update.h"
-#include "databin/write/import_dir.h"
 #include "support/import_archive.h"
 #include "support/scratch_dir.h"
 
@@ -115,42 +114,6 @@ TEST(Journal, AHeldFileKnowsWhenItsPathNamesAnotherFile) {
     fs::rename("new.bin", "archive.bin");
     EXPECT_FALSE(held->isAt("archive.bin"));
     EXPECT_TRUE(lockArchive("archive.bin"));  // the new file is not held by anyone
-}
-
-TEST(ImportDirNames, TheUnpacksNamesGiveTheirEntryNumber) {
-    struct Case {
-        const char* name;
-        std::optional<std::uint64_t> number;
-    };
-    const Case cases[] = {
-        {"0000.dat", 0},
-        {"0042.dat", 42},
-        {"12345.dat", 12345},
-        {"7.dat", 7},
-        {"00012_body.TMC", 12},
-        {"00013_body.TMCL", 13},
-        {"123456_x y.TMCL", 123456},
-        {"99999999999.dat", std::uint64_t{1} << 32},
-        {".dat", std::nullopt},
-        {"0001.DAT", std::nullopt},
-        {"0001.dat.bak", std::nullopt},
-        {"0001_.dat", std::nullopt},
-        {"00012body.TMC", std::nullopt},
-        {"00012_.TMCX", std::nullopt},
-        {"notes.txt", std::nullopt},
-        {"x0001.dat", std::nullopt},
-        {"0123.dds", 123},
-        {"0007.png", 7},
-        {"0008.txt", 8},
-        {"0009.riff", 9},
-        {"0010.databin", 10},
-        {"0011.DDS", std::nullopt},
-        {"0012.tmc", std::nullopt},
-        {".dds", std::nullopt},
-        {"0013.", std::nullopt},
-        {"0014_x.dds", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(entryNumberOfName(c.name), c.number) << c.name;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "databin/store/archive_update.h"
+#include "databin/store/placement.h"
 
 namespace databin {
 namespace {

@@ -1,0 +1,39 @@
+// The ngpcDiff command: "ngpcDiff OLD NEW [--json] [--extract DIR]".
+#include "cli/command_words.h"
+#include "cli/commands.h"
+#include "cli/progress_line.h"
+#include "cli/thread_count.h"
+#include "databin/read/diff.h"
+
+namespace cli {
+
+int diffCommand(const CommandArgs& args) {
+    constexpr std::string_view kUsage = "OLD NEW [--json] [--extract DIR]";
+    std::string oldPath;
+    std::string newPath;
+    databin::DiffOptions options;
+    CLI::App parser{"Compare two databin archives entry by entry, by decoded content.", "databin ngpcDiff"};
+    parser.add_option("OLD", oldPath, "the archive before")->required();
+    parser.add_option("NEW", newPath, "the archive after")->required();
+    parser.add_flag("--json", options.json, "print one JSON document instead of lines");
+    parser
+        .add_option("--extract", options.extractDir,
+                    "write the new content of every changed or added entry into DIR, named as ngpcUnpack names it")
+        ->type_name("DIR");
+    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    if (parser.count("--extract") > 0 && options.extractDir.empty()) {
+        return reportUsageError(parser, "--extract needs a folder", kUsage);
+    }
+    ProgressLine progress;
+    switch (databin::diffArchives(oldPath, newPath, options, &progress, threadCount())) {
+        case databin::DiffOutcome::Same:
+            return kExitOk;
+        case databin::DiffOutcome::Different:
+            return kExitDamaged;
+        case databin::DiffOutcome::Unreadable:
+            break;
+    }
+    return kExitUsage;
+}
+
+}  // namespace cli

@@ -1,0 +1,193 @@
+// The diff: batches of entry numbers compared on every thread, then named, reported and
+// written in entry order on the calling thread.
+#include "databin/read/diff.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "databin/format/ordered_work.h"
+#include "databin/format/output_name.h"
+#include "databin/read/diff_report.h"
+#include "databin/read/entry_pair.h"
+#include "databin/read/output_file.h"
+#include "databin/store/archive_reading.h"
+#include "databin/store/folder_path.h"
+
+namespace databin {
+namespace {
+
+// As in the entry walk: bytes in flight at the least, and batches that keep thread wake-ups
+// rare next to the decoding (see entry_walk.cpp).
+constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{256} << 20;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
+constexpr std::uint32_t kBatchEntries = 128;
+
+// What reading entry `entryNumber` of `dataBin` whole may take, or 0 when it has no such entry.
+std::uint64_t bytesToRead(const DataBin& dataBin, std::uint32_t entryNumber) {
+    if (entryNumber >= dataBin.entries.size()) return 0;
+    const DataBinEntry& entry = dataBin.entries[entryNumber];
+    const std::uint64_t stored = storedInFile(dataBin, dataBin.header(), entry);
+    return stored + (entry.isCompressed() ? std::min<std::uint64_t>(entry.size, maxInflatedSize(stored)) : 0);
+}
+
+struct Batch {
+    std::uint32_t firstEntry = 0;
+    std::uint32_t entryCount = 0;
+    std::uint64_t bytes = 0;  // what reading both sides of its entries may take, in all
+};
+
+std::vector<Batch> batchesOf(const DataBin& oldBin, const DataBin& newBin) {
+    const auto entryCount = static_cast<std::uint32_t>(std::max(oldBin.entries.size(), newBin.entries.size()));
+    std::vector<Batch> batches;
+    for (std::uint32_t i = 0; i < entryCount; ++i) {
+        const std::uint64_t bytes = bytesToRead(oldBin, i) + bytesToRead(newBin, i);
+        if (batches.empty() || batches.back().entryCount == kBatchEntries ||
+            batches.back().bytes + bytes > kBatchBytes) {
+            batches.push_back({i, 0, 0});
+        }
+        ++batches.back().entryCount;
+        batches.back().bytes += bytes;
+    }
+    return batches;
+}
+
+WalkProgress planOf(const DataBin& oldBin, const DataBin& newBin) {
+    WalkProgress progress;
+    progress.entryCount = std::max(oldBin.entries.size(), newBin.entries.size());
+    for (const DataBin* dataBin : {&oldBin, &newBin}) {
+        for (const DataBinEntry& entry : dataBin->entries) {
+            progress.storedTotal += storedInFile(*dataBin, dataBin->header(), entry);
+        }
+    }
+    return progress;
+}
+
+// Names both sides of every entry in order, reports it and writes the mod folder's files.
+class DiffCommitter {
+public:
+    DiffCommitter(const OpenArchive& oldArchive, const OpenArchive& newArchive, const DiffOptions& options,
+                  DiffReport& report, ProgressObserver* progress)
+        : oldArchive_(oldArchive),
+          newArchive_(newArchive),
+          extractDir_(options.extractDir),
+          report_(report),
+          progress_(progress),
+          done_(progress != nullptr ? planOf(oldArchive.dataBin, newArchive.dataBin) : WalkProgress{}) {}
+
+    void commit(std::uint32_t entryNumber, const EntryPair& pair) {
+        const std::string oldName =
+            pair.oldSide.present ? oldNamer_.nameFor(entryNumber, pair.oldSide.namingPrefix()) : "";
+        const std::string newName =
+            pair.newSide.present ? newNamer_.nameFor(entryNumber, pair.newSide.namingPrefix()) : "";
+        reportProblems(DiffSide::Old, pair.oldSide);
+        reportProblems(DiffSide::New, pair.newSide);
+        if (pair.sameContent) {
+            report_.unchanged();
+        } else if (!pair.newSide.present) {
+            report_.removed(entryNumber, oldName, pair.oldSide.contentSize);
+        } else {
+            if (pair.oldSide.present) {
+                report_.changed(entryNumber, newName, pair.oldSide.contentSize, pair.newSide.contentSize);
+            } else {
+                report_.added(entryNumber, newName, pair.newSide.contentSize);
+            }
+            if (!extractDir_.empty()) write(entryNumber, newName, pair.changedContent);
+        }
+        countProgress(entryNumber, pair);
+    }
+
+    std::uint64_t written() const { return written_; }
+
+private:
+    void reportProblems(DiffSide side, const EntrySide& entrySide) {
+        if (entrySide.recordProblem) report_.problem(side, *entrySide.recordProblem);
+        if (entrySide.readProblem) report_.problem(side, *entrySide.readProblem);
+    }
+
+    void write(std::uint32_t entryNumber, const std::string& name, ByteView content) {
+        const std::string path = joinPath(extractDir_, name);
+        OutputFile file;
+        // A failure to open or write shows in finish().
+        (void)file.open(path);
+        (void)file.append(content);
+        if (file.finish()) {
+            ++written_;
+        } else {
+            report_.writeFailed(entryNumber, path);
+        }
+    }
+
+    void countProgress(std::uint32_t entryNumber, const EntryPair& pair) {
+        if (progress_ == nullptr) return;
+        ++done_.entriesDone;
+        for (const OpenArchive* archive : {&oldArchive_, &newArchive_}) {
+            const DataBin& dataBin = archive->dataBin;
+            if (entryNumber < dataBin.entries.size()) {
+                done_.storedDone += storedInFile(dataBin, dataBin.header(), dataBin.entries[entryNumber]);
+            }
+        }
+        done_.contentBytes += pair.oldSide.contentSize + pair.newSide.contentSize;
+        progress_->update(done_);
+    }
+
+    const OpenArchive& oldArchive_;
+    const OpenArchive& newArchive_;
+    const std::string& extractDir_;
+    DiffReport& report_;
+    ProgressObserver* progress_;
+    OutputNamer oldNamer_{""};
+    OutputNamer newNamer_{""};
+    WalkProgress done_;
+    std::uint64_t written_ = 0;
+};
+
+// Compares every entry number of the two archives on `threadCount` threads, committing in order.
+void compareAll(const OpenArchive& oldArchive, const OpenArchive& newArchive, bool keepChanged, unsigned threadCount,
+                DiffCommitter& committer) {
+    const std::vector<Batch> batches = batchesOf(oldArchive.dataBin, newArchive.dataBin);
+    std::uint64_t largest = 0;
+    for (const Batch& batch : batches) largest = std::max(largest, batch.bytes);
+    const auto cost = [&](std::size_t batch) { return batches[batch].bytes; };
+    const auto work = [&](EntryPairReader& reader, std::size_t batchNumber) {
+        const Batch& batch = batches[batchNumber];
+        std::vector<EntryPair> pairs;
+        pairs.reserve(batch.entryCount);
+        for (std::uint32_t i = batch.firstEntry; i < batch.firstEntry + batch.entryCount; ++i) {
+            pairs.push_back(reader.read(i, keepChanged));
+        }
+        return pairs;
+    };
+    const auto commit = [&](std::size_t batchNumber, std::vector<EntryPair>& pairs) {
+        for (std::uint32_t k = 0; k < pairs.size(); ++k)
+            committer.commit(batches[batchNumber].firstEntry + k, pairs[k]);
+        return true;
+    };
+    (void)runInOrder<std::vector<EntryPair>, EntryPairReader>(
+        batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work, commit, oldArchive.dataBin,
+        oldArchive.file, newArchive.dataBin, newArchive.file);
+}
+
+}  // namespace
+
+DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
+                         ProgressObserver* progress, unsigned threadCount) {
+    const std::optional<OpenArchive> oldArchive = openArchive(oldPath);
+    if (!oldArchive) return DiffOutcome::Unreadable;
+    const std::optional<OpenArchive> newArchive = openArchive(newPath);
+    if (!newArchive) return DiffOutcome::Unreadable;
+    DiffReport report(options.json, oldPath, newPath, progress);
+    report.archives(oldArchive->dataBin.entries.size(), newArchive->dataBin.entries.size());
+    const bool extracting = !options.extractDir.empty();
+    if (extracting && (!makeDirs(options.extractDir) || !platform::isDirectory(options.extractDir))) {
+        std::printf("ERROR!! Can't create the output directory %s\n", options.extractDir.c_str());
+        return DiffOutcome::Different;
+    }
+    DiffCommitter committer(*oldArchive, *newArchive, options, report, progress);
+    compareAll(*oldArchive, *newArchive, extracting, std::max(threadCount, 1u), committer);
+    if (progress != nullptr) progress->clear();
+    if (extracting) report.extracted(options.extractDir, committer.written());
+    report.finish();
+    return report.differs() || report.damaged() ? DiffOutcome::Different : DiffOutcome::Same;
+}
+
+}  // namespace databin

@@ -1,0 +1,33 @@
+// The ngpcDiff command: two archives compared entry by entry by decoded content, and on request
+// the new content of every changed or added entry written into a folder: a mod.
+#pragma once
+
+#include <string>
+
+#include "databin/read/entry_walk.h"
+
+namespace databin {
+
+struct DiffOptions {
+    bool json = false;
+    std::string extractDir;  // empty: nothing is written
+};
+
+enum class DiffOutcome {
+    Same,        // every entry holds the same content in both, none is damaged, every file written
+    Different,   // an entry differs, or is damaged, or a file of the mod folder could not be written
+    Unreadable,  // an archive could not be opened, or its offset table runs past its end
+};
+
+// Compares entry i of the archive at `oldPath` with entry i of the one at `newPath`, for every
+// i, by the content the unpack writes for it. Prints, in entry order, each damaged entry's
+// problems ("ERROR!! Entry N of ARCHIVE: PROBLEM") and a line per entry that differs:
+// "changed N NAME (OLDSIZE -> NEWSIZE)", "added N NAME" or "removed N NAME" (NAME the unpack's,
+// of the archive that has it, of the new one when both do); then, when extracting, "Wrote N
+// files to DIR." and last "Changed C, added A, removed R, unchanged U.". With options.json, one
+// JSON document says the same instead. Both archives are read and decoded on `threadCount`
+// threads, within the entry walk's budget of bytes in flight.
+DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
+                         ProgressObserver* progress = nullptr, unsigned threadCount = 1);
+
+}  // namespace databin
