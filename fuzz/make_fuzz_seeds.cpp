@@ -191,6 +191,27 @@ bool writeAll(const fs::path& dir, const std::vector<Seed>& seeds) {
 
 }  // namespace
 
+// Seeds of the diff target: an archive against itself, and against a copy whose last bytes
+// differ (see diff_fuzzer.cpp for the input's form).
+std::vector<Seed> diffSeeds(const std::vector<Seed>& archives) {
+    std::vector<Seed> seeds;
+    for (const Seed& archive : archives) {
+        const std::size_t size = archive.bytes.size();
+        if (size >= 0xFFFF) continue;
+        const std::size_t kept = size > 16 ? size - 16 : 0;
+        Bytes same = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                      static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8)};
+        same.insert(same.end(), archive.bytes.begin(), archive.bytes.end());
+        Bytes edited = same;
+        edited[2] = static_cast<std::uint8_t>(kept);
+        edited[3] = static_cast<std::uint8_t>(kept >> 8);
+        for (std::size_t i = kept; i < size; ++i) edited.push_back(static_cast<std::uint8_t>(archive.bytes[i] ^ 0x5A));
+        seeds.push_back({archive.name + "-same", same});
+        seeds.push_back({archive.name + "-last-bytes-edited", edited});
+    }
+    return seeds;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -200,7 +221,8 @@ int main(int argc, char** argv) {
     const std::vector<Seed> archives = archiveSeeds();
     if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "list", archives) ||
         !writeAll(dir / "import", importSeeds(archives)) || !writeAll(dir / "cli", cliSeeds()) ||
-        !writeAll(dir / "compact", compactSeeds(archives)) || !writeAll(dir / "import_dir", importDirSeeds(archives))) {
+        !writeAll(dir / "compact", compactSeeds(archives)) || !writeAll(dir / "import_dir", importDirSeeds(archives)) ||
+        !writeAll(dir / "diff", diffSeeds(archives))) {
         std::fprintf(stderr, "can't write the seeds under %s\n", argv[1]);
         return 1;
     }

@@ -13,7 +13,7 @@ build_fuzz() {
 }
 
 # fuzz_targets DIR: the names of the targets built in DIR (unpack, list, import, cli, compact,
-# import_dir): every one that fuzz/CMakeLists.txt builds.
+# import_dir, diff): every one that fuzz/CMakeLists.txt builds.
 fuzz_targets() {
     local exe
     for exe in "$1"/fuzz/*_fuzzer; do

@@ -22,6 +22,10 @@ public:
     virtual void update(const WalkProgress& progress) = 0;
     // Takes what update() showed away, before a sink prints a line or the command ends.
     virtual void clear() = 0;
+    // True when the work should end after the entry it is on (a window's Cancel): the entries
+    // after it are then neither read nor committed. A walk asks between entries (between
+    // batches of them on several threads).
+    virtual bool stopRequested() const { return false; }
 };
 
 }  // namespace databin

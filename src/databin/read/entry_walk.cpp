@@ -62,6 +62,9 @@ public:
           namer_(""),
           done_(progress != nullptr ? plan(dataBin, selection) : WalkProgress{}) {}
 
+    // True when the observer asked the walk to end.
+    bool stopped() const { return progress_ != nullptr && progress_->stopRequested(); }
+
     // True when entry `i` is read whole by its number: such reads may be done ahead, on workers.
     bool readsWholeByNumber(std::uint32_t i) const {
         return whole_ && selection_.selectsNumber(i) && !readsAsStream(i);
@@ -248,11 +251,13 @@ void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsign
             walk.visit(nextVisit++, &decoded.reads[k]);
         }
         spare.give(std::move(decoded.content));
-        return true;
+        return !walk.stopped();
     };
-    (void)runInOrder<DecodedBatch, EntryReader>(batches.size(), threadCount, kBytesInFlight, cost, work, commit,
-                                                dataBin, archive);
-    for (; nextVisit < entryCount; ++nextVisit) walk.visit(nextVisit);
+    if (!runInOrder<DecodedBatch, EntryReader>(batches.size(), threadCount, kBytesInFlight, cost, work, commit, dataBin,
+                                               archive)) {
+        return;
+    }
+    for (; nextVisit < entryCount && !walk.stopped(); ++nextVisit) walk.visit(nextVisit);
 }
 
 }  // namespace
@@ -265,7 +270,7 @@ void walkEntries(const DataBin& dataBin, const platform::File& archive, const En
         return;
     }
     const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
-    for (std::uint32_t i = 0; i < entryCount; ++i) walk.visit(i);
+    for (std::uint32_t i = 0; i < entryCount && !walk.stopped(); ++i) walk.visit(i);
 }
 
 }  // namespace databin

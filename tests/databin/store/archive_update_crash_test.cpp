@@ -125,6 +125,41 @@ TEST(UpdateCrash, EveryStepKilledLeavesTheArchiveAsBeforeOrAsAfter) {
     }
 }
 
+// A folder import with a backup, killed just before each of its steps (the backup's files and
+// flushes among them): the archive is as before or as after, and whenever it is as after, the
+// backup folder holds every replaced entry's old content under the unpack's name.
+TEST(UpdateCrash, ABackedUpImportKilledAtAnyStepLeavesTheBackupWholeWhenTheArchiveIsNew) {
+    const Bytes archiveBefore = lastFirstArchive();
+    const std::map<std::string, Bytes> edits = {{"edits/0000.dat", test_support::compressibleContent(60, 700)},
+                                                {"edits/0002.dat", test_support::incompressibleContent(61, 500)}};
+    const cli::CommandArgs args = {"ngpcImportDir", "edits", kArchive, "--backup", "bak"};
+    ScratchDir dir;
+    const Scenario scenario{"backed up", archiveBefore, edits, args};
+    prepare(scenario);
+    const Unpacked before = unpackNow();
+    const Tree backup = {{"0000.dat", before.tree.at("0000.dat")}, {"0002.dat", before.tree.at("0002.dat")}};
+    ASSERT_EQ(runCommandInChild(args, 0).exitStatus, 0);
+    const Bytes afterArchive = readFile(kArchive).value();
+    ASSERT_EQ(test_support::readTree("bak"), backup);
+    unsigned step = 1;
+    unsigned newArchives = 0;
+    for (;; ++step) {
+        fs::remove_all("bak");
+        prepare(scenario);
+        const ChildResult cut = runCommandInChild(args, step);
+        (void)unpackNow();  // rolls an unfinished update back
+        const Bytes archive = readFile(kArchive).value();
+        EXPECT_TRUE(archive == archiveBefore || archive == afterArchive) << "step " << step;
+        if (archive == afterArchive) {
+            ++newArchives;
+            EXPECT_EQ(test_support::readTree("bak"), backup) << "step " << step;
+        }
+        if (!cut.endedAtStep) break;
+    }
+    EXPECT_GT(step, 6u);  // two backup files written and flushed, the folder flushed, then the update
+    EXPECT_GE(newArchives, 1u);
+}
+
 // One import stops at each of its steps while a second one, of another entry, runs: the second
 // cannot open the archive while the first holds it, and neither entry is ever half replaced.
 TEST(UpdateCrash, TwoImportsAtOnceNeverMix) {

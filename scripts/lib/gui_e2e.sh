@@ -1,0 +1,137 @@
+# The window's end-to-end test: databin-gui.exe under Wine on a virtual X display (Xvfb), driven
+# by real key presses (xdotool), its clipboard read back with xclip, and what it writes compared
+# with what the command-line tool writes. Sourced by scripts/test after windows.sh.
+GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick)
+
+# The DLLs the window may import beyond databin.exe's: the shell, common controls and COM.
+WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme)\.dll$'
+
+# run_gui_e2e HOST_BUILD_DIR: the host build gives the command-line tool and the sample archive
+# maker; the window is $WIN_BUILD_DIR/databin-gui.exe. Leaves its screenshot at
+# $WIN_BUILD_DIR/databin-gui.png. Every wait is bounded: the whole run takes about a minute.
+run_gui_e2e() {
+    local host_dir="$1"
+    if [ "${DATABIN_TEST_WINDOWS:-1}" = 0 ]; then
+        echo "Window end-to-end test skipped (DATABIN_TEST_WINDOWS=0)"
+        return 0
+    fi
+    ensure_packages "${GUI_E2E_PACKAGES[@]}" "${WINE_PACKAGES[@]}"
+    check_gui_imports "$WIN_BUILD_DIR/databin-gui.exe"
+    local work="$WIN_BUILD_DIR/gui e2e"  # a blank in the path, as users have them
+    rm -rf "$work"
+    mkdir -p "$work"
+    echo "Window end-to-end test: $WIN_BUILD_DIR/databin-gui.exe under Wine on Xvfb"
+    (
+        local display
+        display=$(free_x_display)
+        Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        local xvfb=$!
+        trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+        export DISPLAY=":$display"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_steps "$host_dir" "$work"
+    )
+}
+
+# check_gui_imports EXE: as check_system_imports, with the window's own system DLLs allowed.
+check_gui_imports() {
+    local exe="$1" dll foreign=()
+    while read -r dll; do
+        [[ "$dll" =~ $WINDOWS_SYSTEM_DLLS || "$dll" =~ $WINDOWS_GUI_DLLS ]] || foreign+=("$dll")
+    done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+    if [ ${#foreign[@]} -ne 0 ]; then
+        echo "$exe needs DLLs that Windows does not have: ${foreign[*]}" >&2
+        return 1
+    fi
+}
+
+free_x_display() {
+    local n
+    for n in $(seq 90 160); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
+    done
+    return 1
+}
+
+# The Windows path Wine gives a Linux path (its drive Z: is the root).
+wine_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# wait_until SECONDS COMMAND...: runs COMMAND every half second until it succeeds; false when
+# SECONDS pass first.
+wait_until() {
+    local tries=$(($1 * 2))
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.5
+    done
+}
+
+# The id of the shown window whose title matches NAME.
+window_named() { timeout 5 xdotool search --onlyvisible --name "$1" | head -n 1 | grep .; }
+
+keys() { timeout 10 xdotool key --delay 60 "$@"; }
+typed() { timeout 20 xdotool type --delay 30 "$1"; }
+
+clipboard_is() { [ "$(timeout 5 xclip -o -selection clipboard | tr -d '\r')" = "$(cat "$1")" ]; }
+archive_changed() { ! cmp -s DATA.BIN original.bin; }
+
+gui_e2e_fail() {
+    echo "window end-to-end test failed: $1" >&2
+    import -window root "$WIN_BUILD_DIR/databin-gui-failure.png" 2>/dev/null || true
+    return 1
+}
+
+gui_e2e_steps() {
+    local tool="$1/databin" work="$2"
+    cd "$work"
+    "$1/tools/make_sample_archive" DATA.BIN 400 7 >/dev/null
+    cp DATA.BIN original.bin
+    "$tool" ngpcList DATA.BIN >list.txt || true
+
+    timeout 200 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" DATA.BIN >gui.log 2>&1 &
+    local gui=$! window
+    # The title names the archive once its rows are in.
+    wait_until 60 window_named '^DATA.BIN - databin$' || { gui_e2e_fail "the window did not open DATA.BIN"; return 1; }
+    window=$(window_named '^DATA.BIN - databin$')
+    timeout 5 xdotool windowfocus --sync "$window" || true
+
+    # Filter, go to the rows, select them all and copy: the clipboard holds ngpcList's rows.
+    awk '$1 ~ /^[0-9]+$/ && NF == 7 && ($2 ~ /\.TMC$/ || ($1 >= 40 && $1 <= 45)) {
+        printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t\n", $1, $2, $3, $4, $5, $6, $7 }' list.txt >expected-rows.txt
+    [ -s expected-rows.txt ] || { gui_e2e_fail "ngpcList gave no rows"; return 1; }
+    keys ctrl+f && typed '*.TMC 40-45' && keys Tab ctrl+a ctrl+c
+    wait_until 10 clipboard_is expected-rows.txt || {
+        diff <(timeout 5 xclip -o -selection clipboard | tr -d '\r') expected-rows.txt >&2
+        gui_e2e_fail "the copied rows are not ngpcList's"
+        return 1
+    }
+
+    # Extract the selection through the folder dialog: the files are ngpcExtract's.
+    mkdir picked
+    "$tool" ngpcExtract DATA.BIN expected '*.TMC' 40-45 >/dev/null
+    keys ctrl+e
+    wait_until 20 window_named '^Extract into folder$' || { gui_e2e_fail "no folder dialog"; return 1; }
+    typed "$(wine_path "$work/picked")" && keys Return
+    wait_until 30 diff -r picked expected || { gui_e2e_fail "the extracted files are not ngpcExtract's"; return 1; }
+    sleep 1  # the messages pane shows the extract's line
+    import -window "$window" "$WIN_BUILD_DIR/databin-gui.png"
+
+    # Replace the first numbered entry from 40 on with a chosen file; close the window, which
+    # waits for the update; an unpack then gives the new file for it and the old ones for the rest.
+    local entry name
+    read -r entry name < <(awk '$1 ~ /^[0-9]+$/ && $1 >= 40 && $2 ~ /\.dat$/ { print $1, $2; exit }' list.txt)
+    head -c 7000 /dev/urandom >"new file.dat"
+    (mkdir before && cd before && "$tool" ngpcUnpack ../original.bin >/dev/null)
+    keys ctrl+f && typed "$entry" && keys Tab Home ctrl+r
+    wait_until 20 window_named '^Replace the entry with$' || { gui_e2e_fail "no file dialog"; return 1; }
+    typed "$(wine_path "$work/new file.dat")" && keys Return
+    wait_until 30 archive_changed || { gui_e2e_fail "the archive did not change"; return 1; }
+    keys alt+f x
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
+    (mkdir after && cd after && "$tool" ngpcUnpack ../DATA.BIN >/dev/null)
+    cmp "after/_outData/$name" "new file.dat" || { gui_e2e_fail "entry $entry is not the chosen file"; return 1; }
+    rm "after/_outData/$name" "before/_outData/$name"
+    diff -r before after >&2 || { gui_e2e_fail "entries other than $entry changed"; return 1; }
+    echo "window: filter, copy, extract and replace as the command-line tool does; $WIN_BUILD_DIR/databin-gui.png"
+}

@@ -1,0 +1,164 @@
+// ArchiveBrowser: each action a job over the library function its command calls, its messages
+// captured as the command would print them.
+#include "gui/model/archive_browser.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cli/thread_count.h"
+#include "databin/format/output_name.h"
+#include "databin/read/extract.h"
+#include "databin/read/verify.h"
+#include "databin/store/archive_reading.h"
+#include "databin/write/compact.h"
+#include "databin/write/import.h"
+#include "databin/write/import_dir.h"
+#include "platform/file.h"
+#include "platform/output_capture.h"
+
+namespace gui {
+namespace {
+
+constexpr std::string_view kEntryErrorStart = "ERROR!! Entry ";
+
+std::vector<std::string> linesStartingWith(const std::string& text, std::string_view start) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with(start)) lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+std::string pathIn(const std::string& dir, const std::string& name) {
+    const bool endsWithSeparator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+    return endsWithSeparator ? dir + name : dir + "/" + name;
+}
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+    std::optional<platform::File> file = platform::File::openForRead(path);
+    return file ? file->size() : std::nullopt;
+}
+
+}  // namespace
+
+ArchiveBrowser::ArchiveBrowser(std::function<void()> notify) : jobs_(std::move(notify)) {}
+
+void ArchiveBrowser::appendMessages(const std::string& text) { messages_ += text; }
+
+void ArchiveBrowser::open(const std::string& path) {
+    jobs_.push("Opening " + path, false, [this, path](JobContext&) -> JobQueue::Finish {
+        platform::OutputCapture capture;
+        auto listing = std::make_shared<std::optional<databin::Listing>>();
+        if (std::optional<databin::OpenArchive> archive = databin::openArchive(path)) {
+            *listing = databin::makeListing(*archive);
+        }
+        const std::string printed = capture.finish();
+        return [this, path, listing, printed] {
+            appendMessages(printed);
+            if (!*listing) return;
+            archivePath_ = path;
+            rows_.setListing(std::move(**listing));
+            recent_.add(path);
+        };
+    });
+}
+
+void ArchiveBrowser::reload() {
+    if (hasArchive()) open(archivePath_);
+}
+
+void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, const std::string& outDir) {
+    const databin::EntrySelection selection =
+        entryNumbers.empty() ? databin::EntrySelection::all() : selectionOf(entryNumbers);
+    jobs_.push("Extracting to " + outDir, true,
+               [this, path = archivePath_, outDir, selection](JobContext& context) -> JobQueue::Finish {
+                   platform::OutputCapture capture;
+                   (void)databin::extractEntries(path, outDir, selection, &context, cli::threadCount());
+                   return [this, printed = capture.finish()] { appendMessages(printed); };
+               });
+}
+
+void ArchiveBrowser::verify() {
+    jobs_.push("Checking every entry", true, [this, path = archivePath_](JobContext& context) -> JobQueue::Finish {
+        platform::OutputCapture capture;
+        (void)databin::verifyArchive(path, &context, cli::threadCount());
+        return [this, printed = capture.finish()] {
+            appendMessages(printed);
+            damagedLines_ = linesStartingWith(printed, kEntryErrorStart);
+        };
+    });
+}
+
+void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& filePath) {
+    jobs_.push("Replacing entry " + std::to_string(entryNumber), false,
+               [this, path = archivePath_, entryNumber, filePath](JobContext&) -> JobQueue::Finish {
+                   platform::OutputCapture capture;
+                   databin::DataBin dataBin;
+                   (void)databin::importEntry(dataBin, filePath, path, entryNumber);
+                   return [this, printed = capture.finish()] {
+                       appendMessages(printed);
+                       reload();
+                   };
+               });
+}
+
+std::string ArchiveBrowser::importFolderPreview(const std::string& dir) const {
+    const std::optional<std::vector<std::string>> names = platform::listFiles(dir);
+    if (!names) return "The folder " + dir + " cannot be read.\n";
+    std::vector<std::pair<std::uint64_t, std::string>> named;
+    std::size_t otherCount = 0;
+    for (const std::string& name : *names) {
+        const std::optional<std::uint64_t> number = databin::entryNumberOfName(name);
+        if (number && *number < rows_.listing().entries.size()) {
+            named.emplace_back(*number, name);
+        } else {
+            ++otherCount;
+        }
+    }
+    std::sort(named.begin(), named.end());
+    std::string text = std::to_string(named.size()) + " files name entries of " + archivePath_ +
+                       "; those whose bytes differ from their entry's content replace it:\n";
+    for (const auto& [number, name] : named) {
+        const std::optional<std::uint64_t> size = fileSize(pathIn(dir, name));
+        text += "  entry " + std::to_string(number) + " (" + std::to_string(rows_.listing().entries[number].size) +
+                " bytes) <- " + name + " (" + (size ? std::to_string(*size) : std::string("?")) + " bytes)\n";
+    }
+    if (otherCount != 0) text += std::to_string(otherCount) + " other files are skipped.\n";
+    return text;
+}
+
+void ArchiveBrowser::importFolder(const std::string& dir) {
+    jobs_.push("Putting " + dir + " back", false, [this, path = archivePath_, dir](JobContext&) -> JobQueue::Finish {
+        platform::OutputCapture capture;
+        (void)databin::importDir(dir, path, cli::threadCount());
+        return [this, printed = capture.finish()] {
+            appendMessages(printed);
+            reload();
+        };
+    });
+}
+
+std::string ArchiveBrowser::compactPreview() const {
+    return archivePath_ + " has " + std::to_string(rows_.listing().unusedBytes) + " bytes that no entry uses, of " +
+           std::to_string(rows_.listing().archiveSize) +
+           ". Compacting rewrites it without them (keeping the entries' alignment) and puts the new file in its "
+           "place.\n";
+}
+
+void ArchiveBrowser::compact() {
+    jobs_.push("Compacting", false, [this, path = archivePath_](JobContext&) -> JobQueue::Finish {
+        platform::OutputCapture capture;
+        (void)databin::compactArchive(path);
+        return [this, printed = capture.finish()] {
+            appendMessages(printed);
+            reload();
+        };
+    });
+}
+
+}  // namespace gui

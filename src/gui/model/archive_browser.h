@@ -1,0 +1,72 @@
+// The window's model: the open archive and its rows, the actions on it (each queued as a job on
+// the library's own functions), the messages those print, the damaged entries the last check
+// found and the recent archives. Platform-free: the window turns its messages into calls here
+// and shows what changed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/model/archive_rows.h"
+#include "gui/model/job_queue.h"
+#include "gui/model/recent_archives.h"
+
+namespace gui {
+
+class ArchiveBrowser {
+public:
+    // `notify` is called from any thread when there is something new to show: the window then
+    // calls update() on its own thread.
+    explicit ArchiveBrowser(std::function<void()> notify);
+
+    // Opens the archive at `path` (on the worker): its rows replace the shown ones when done.
+    void open(const std::string& path);
+    // Reads the open archive again.
+    void reload();
+    const std::string& archivePath() const { return archivePath_; }
+    bool hasArchive() const { return !archivePath_.empty(); }
+
+    ArchiveRows& rows() { return rows_; }
+    const ArchiveRows& rows() const { return rows_; }
+
+    // Writes the entries `entryNumbers` (every entry when empty) into `outDir`, as ngpcExtract.
+    void extract(const std::vector<std::uint32_t>& entryNumbers, const std::string& outDir);
+    // Checks every entry as ngpcVerify; the damaged ones' lines go to damagedLines().
+    void verify();
+    // Makes the file at `filePath` the content of entry `entryNumber`, as ngpcImport.
+    void replaceEntry(std::uint32_t entryNumber, const std::string& filePath);
+    // What importFolder(dir) would do, in words, before it is asked to.
+    std::string importFolderPreview(const std::string& dir) const;
+    // Puts the files of `dir` back into their entries, as ngpcImportDir.
+    void importFolder(const std::string& dir);
+    // What compact() would reclaim, in words.
+    std::string compactPreview() const;
+    // Rewrites the archive without its unused bytes, as ngpcCompact.
+    void compact();
+
+    JobQueue& jobs() { return jobs_; }
+    // Every message the actions printed, in order, as the command-line tool prints them.
+    const std::string& messages() const { return messages_; }
+    // The error lines of the last check, one per damaged entry's problem.
+    const std::vector<std::string>& damagedLines() const { return damagedLines_; }
+    RecentArchives& recent() { return recent_; }
+
+    // Applies the results of the jobs done since the last call; true when any was applied (the
+    // rows, messages or damaged entries may have changed).
+    bool update() { return jobs_.applyFinished(); }
+
+private:
+    void appendMessages(const std::string& text);
+
+    std::string archivePath_;
+    ArchiveRows rows_;
+    std::string messages_;
+    std::vector<std::string> damagedLines_;
+    RecentArchives recent_;
+    JobQueue jobs_;  // last: its worker is stopped before the rest goes
+};
+
+}  // namespace gui

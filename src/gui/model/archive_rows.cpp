@@ -1,0 +1,206 @@
+// ArchiveRows: filtering with the extract's selectors, sorting by any column, the cells' text.
+#include "gui/model/archive_rows.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "cli/entry_selector.h"
+#include "databin/format/printable.h"
+
+namespace gui {
+namespace {
+
+std::vector<std::string> wordsOf(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \t", pos);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+        words.emplace_back(text.substr(start, end - start));
+        pos = end;
+    }
+    return words;
+}
+
+std::string hexText(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIX64, value);
+    return text;
+}
+
+std::string damageText(const databin::ListedEntry& entry) {
+    std::string text;
+    for (const databin::EntryProblem& problem : entry.problems) {
+        if (!text.empty()) text += ' ';
+        text += databin::describeProblem(problem);
+    }
+    return text;
+}
+
+// Orders two entries by `column`; entries that tie compare equal.
+int compareBy(Column column, const databin::ListedEntry& a, const databin::ListedEntry& b) {
+    const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (column) {
+        case Column::Number:
+            return order(a.entryNumber, b.entryNumber);
+        case Column::Name:
+            return order(a.name, b.name);
+        case Column::Kind:
+            return order(a.kind, b.kind);
+        case Column::Size:
+            return order(a.size, b.size);
+        case Column::StoredSize:
+            return order(a.storedSize, b.storedSize);
+        case Column::Method:
+            return order(a.compressed, b.compressed);
+        case Column::Position:
+            return order(a.dataPos, b.dataPos);
+        case Column::Damage:
+            return order(damageText(a), damageText(b));
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string_view columnTitle(Column column) {
+    switch (column) {
+        case Column::Number:
+            return "Entry";
+        case Column::Name:
+            return "Name";
+        case Column::Kind:
+            return "Kind";
+        case Column::Size:
+            return "Size";
+        case Column::StoredSize:
+            return "Stored";
+        case Column::Method:
+            return "Method";
+        case Column::Position:
+            return "Data at";
+        case Column::Damage:
+            return "Damage";
+    }
+    return "";
+}
+
+bool isNumeric(Column column) {
+    return column == Column::Number || column == Column::Size || column == Column::StoredSize;
+}
+
+void ArchiveRows::setListing(databin::Listing listing) {
+    listing_ = std::move(listing);
+    refilter();
+}
+
+std::optional<std::string> ArchiveRows::setFilter(std::string_view words) {
+    const cli::SelectionWords parsed = cli::parseSelection(wordsOf(words));
+    if (parsed.badWord) return parsed.badWord;
+    filter_ = std::string(words);
+    selection_ = wordsOf(words).empty() ? databin::EntrySelection::all() : parsed.selection;
+    refilter();
+    return std::nullopt;
+}
+
+void ArchiveRows::sortBy(Column column, bool ascending) {
+    sortColumn_ = column;
+    ascending_ = ascending;
+    resort();
+}
+
+void ArchiveRows::refilter() {
+    rows_.clear();
+    for (std::uint32_t i = 0; i < listing_.entries.size(); ++i) {
+        const databin::ListedEntry& entry = listing_.entries[i];
+        if (selection_.selectsNumber(entry.entryNumber) || selection_.selectsName(entry.name)) rows_.push_back(i);
+    }
+    resort();
+}
+
+void ArchiveRows::resort() {
+    const auto& entries = listing_.entries;
+    std::stable_sort(rows_.begin(), rows_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int order = compareBy(sortColumn_, entries[a], entries[b]);
+        if (order != 0) return ascending_ ? order < 0 : order > 0;
+        return entries[a].entryNumber < entries[b].entryNumber;
+    });
+}
+
+std::string ArchiveRows::cellText(std::size_t row, Column column) const {
+    const databin::ListedEntry& entry = entryAt(row);
+    switch (column) {
+        case Column::Number:
+            return std::to_string(entry.entryNumber);
+        case Column::Name:
+            return databin::printable(entry.name);
+        case Column::Kind:
+            return databin::printable(entry.kind);
+        case Column::Size:
+            return std::to_string(entry.size);
+        case Column::StoredSize:
+            return std::to_string(entry.storedSize);
+        case Column::Method:
+            return entry.compressed ? "zlib" : "stored";
+        case Column::Position:
+            return hexText(entry.dataPos);
+        case Column::Damage:
+            return damageText(entry);
+    }
+    return "";
+}
+
+std::optional<std::size_t> ArchiveRows::rowOfEntry(std::uint32_t entryNumber) const {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (entryAt(row).entryNumber == entryNumber) return row;
+    }
+    return std::nullopt;
+}
+
+std::string ArchiveRows::rowsText(const std::vector<std::size_t>& rows) const {
+    std::string text;
+    for (const std::size_t row : rows) {
+        for (const Column column : kColumns) {
+            if (column != kColumns.front()) text += '\t';
+            text += cellText(row, column);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::uint32_t> ArchiveRows::entryNumbers(const std::vector<std::size_t>& rows) const {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(rows.size());
+    for (const std::size_t row : rows) numbers.push_back(entryAt(row).entryNumber);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+std::uint64_t ArchiveRows::contentBytes(const std::vector<std::size_t>& rows) const {
+    std::uint64_t bytes = 0;
+    for (const std::size_t row : rows) bytes += entryAt(row).size;
+    return bytes;
+}
+
+std::vector<std::string> selectorWordsFor(const std::vector<std::uint32_t>& entryNumbers) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < entryNumbers.size();) {
+        std::size_t end = i + 1;
+        while (end < entryNumbers.size() && entryNumbers[end] == entryNumbers[end - 1] + 1) ++end;
+        const std::uint32_t first = entryNumbers[i];
+        const std::uint32_t last = entryNumbers[end - 1];
+        words.push_back(first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last));
+        i = end;
+    }
+    return words;
+}
+
+databin::EntrySelection selectionOf(const std::vector<std::uint32_t>& entryNumbers) {
+    return cli::parseSelection(selectorWordsFor(entryNumbers)).selection;
+}
+
+}  // namespace gui

@@ -1,0 +1,83 @@
+// The main window: menu, toolbar, filter box, the virtual entry list, the job panel (progress,
+// rate, time left, Cancel), the messages and damaged-entries panes and the status bar. It turns
+// the user's input into ArchiveBrowser calls and the model's changes into controls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "gui/model/archive_browser.h"
+
+namespace gui::win32 {
+
+class MainWindow {
+public:
+    MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Creates and shows the window; false when Windows refuses.
+    bool create(int showCommand);
+    void open(const std::wstring& path);
+    // Hands keyboard shortcuts to the window; true when `message` was one.
+    bool translateAccelerator(MSG& message);
+    // Moves the focus between the controls with Tab and Shift+Tab; true when `message` did.
+    bool dialogNavigation(MSG& message);
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createControls();
+    void applyDpi(UINT dpi);
+    void layout();
+    void command(int id);
+    LRESULT notify(const NMHDR& header);
+    void contextMenu(POINT screenPoint);
+    void dropFiles(HDROP drop);
+
+    // Model -> controls.
+    void showModel();
+    void showRows();
+    void showJob();
+    void showStatus();
+    void showRecent();
+
+    // Actions.
+    void chooseAndOpen();
+    void copyRows();
+    void selectAll();
+    void extract(bool selectionOnly);
+    void replaceSelected(const std::wstring* filePath);
+    void importFolder(const std::wstring* folder);
+    void compact();
+    void filterChanged();
+
+    std::vector<std::size_t> selectedRows() const;
+    UINT scaled(int value) const { return static_cast<UINT>(MulDiv(value, static_cast<int>(dpi_), 96)); }
+
+    ArchiveBrowser browser_;
+    HWND window_ = nullptr;
+    HWND toolbar_ = nullptr;
+    HWND filterLabel_ = nullptr;
+    HWND filter_ = nullptr;
+    HWND list_ = nullptr;
+    HWND jobLabel_ = nullptr;
+    HWND progress_ = nullptr;
+    HWND cancel_ = nullptr;
+    HWND messages_ = nullptr;
+    HWND damaged_ = nullptr;
+    HWND status_ = nullptr;
+    HMENU recentMenu_ = nullptr;
+    HACCEL accelerators_ = nullptr;
+    HFONT font_ = nullptr;
+    UINT dpi_ = 96;
+    std::wstring cellBuffer_;  // the text the list view last asked for, alive until it asks again
+    std::wstring recentPath_;
+    std::size_t shownMessageSize_ = 0;
+    bool marquee_ = false;
+};
+
+}  // namespace gui::win32

@@ -1,0 +1,17 @@
+// Text between the window (UTF-16, as Windows' controls take it) and the library (8-bit strings
+// in the code page its file layer hands to the system).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gui::win32 {
+
+std::wstring fromLibrary(std::string_view text);
+std::string toLibrary(std::wstring_view text);
+// The library's messages with "\r\n" line ends, as an edit control shows them.
+std::wstring messageText(std::string_view text);
+// A byte count with thousands separators: "1,234,567".
+std::wstring byteCount(unsigned long long bytes);
+
+}  // namespace gui::win32

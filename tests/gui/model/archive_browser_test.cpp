@@ -1,0 +1,168 @@
+// The window's model against real archives: opening, extracting a selection as ngpcExtract
+// does, checking, replacing an entry, putting a folder back and compacting, each action's
+// messages those of the command-line tool.
+#include "gui/model/archive_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive_builder/archive_builder.h"
+#include "archive_builder/sample_archive.h"
+#include "cli/entry_selector.h"
+#include "databin/format/entry_reader.h"
+#include "databin/read/extract.h"
+#include "databin/store/archive_reading.h"
+#include "support/scratch_dir.h"
+
+namespace gui {
+namespace {
+
+using archive_builder::Bytes;
+using test_support::readTree;
+using test_support::ScratchDir;
+
+constexpr std::uint32_t kEntryCount = 120;
+
+struct BrowserTest : testing::Test {
+    void SetUp() override {
+        archive_builder::SampleOptions options;
+        options.entryCount = kEntryCount;
+        options.meanEntrySize = 2000;
+        ASSERT_TRUE(archive_builder::writeFile("DATA.BIN", archive_builder::sampleArchive(options).build()));
+    }
+
+    // Runs what was queued and applies it, as the window does on its timer.
+    void settle() {
+        browser.jobs().waitIdle();
+        while (browser.update()) browser.jobs().waitIdle();
+    }
+
+    void openSample() {
+        browser.open("DATA.BIN");
+        settle();
+        ASSERT_EQ(browser.rows().rowCount(), kEntryCount);
+    }
+
+    ScratchDir scratch;
+    ArchiveBrowser browser{[] {}};
+};
+
+Bytes contentOf(const std::string& archivePath, std::uint32_t entryNumber) {
+    std::optional<databin::OpenArchive> archive = databin::openArchive(archivePath);
+    EXPECT_TRUE(archive);
+    if (!archive) return {};
+    databin::EntryReader reader(archive->dataBin, archive->file);
+    const databin::ByteView content = reader.read(entryNumber).content;
+    return Bytes(content.begin(), content.end());
+}
+
+TEST_F(BrowserTest, OpenShowsTheListingAndRemembersTheArchive) {
+    openSample();
+    EXPECT_EQ(browser.archivePath(), "DATA.BIN");
+    EXPECT_EQ(browser.recent().paths(), std::vector<std::string>{"DATA.BIN"});
+    EXPECT_EQ(browser.rows().listing().entries.size(), kEntryCount);
+    EXPECT_EQ(browser.messages(), "");
+}
+
+TEST_F(BrowserTest, OpeningWhatIsNoArchiveKeepsTheShownOneAndSaysWhy) {
+    openSample();
+    browser.open("missing.bin");
+    settle();
+    EXPECT_EQ(browser.archivePath(), "DATA.BIN");
+    EXPECT_EQ(browser.messages(), "ERROR!! Can't open the databin file missing.bin\n");
+}
+
+TEST_F(BrowserTest, ExtractWritesWhatNgpcExtractWrites) {
+    openSample();
+    ASSERT_EQ(browser.rows().setFilter("*.TMC 40-45"), std::nullopt);
+    std::vector<std::size_t> shown(browser.rows().rowCount());
+    for (std::size_t row = 0; row < shown.size(); ++row) shown[row] = row;
+    const std::vector<std::uint32_t> picked = browser.rows().entryNumbers(shown);
+    browser.extract(picked, "picked");
+    settle();
+
+    testing::internal::CaptureStdout();
+    const cli::SelectionWords words = cli::parseSelection(selectorWordsFor(picked));
+    (void)databin::extractEntries("DATA.BIN", "expected", words.selection);
+    const std::string expectedMessages = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readTree("picked"), readTree("expected"));
+    EXPECT_EQ(readTree("picked").size(), picked.size());
+    std::string messages = browser.messages();
+    EXPECT_EQ(messages.replace(messages.find("picked"), 6, "expected"), expectedMessages);
+}
+
+TEST_F(BrowserTest, ExtractEverythingWhenNothingIsPicked) {
+    openSample();
+    browser.extract({}, "all");
+    settle();
+    EXPECT_EQ(readTree("all").size(), kEntryCount);
+    EXPECT_EQ(browser.messages(), "Extracted 120 of 120 entries to all\n");
+}
+
+TEST_F(BrowserTest, VerifyListsTheDamagedEntries) {
+    archive_builder::ArchiveBuilder builder;
+    for (int i = 0; i < 4; ++i) {
+        archive_builder::Entry entry = archive_builder::compressedEntry(Bytes(3000, static_cast<std::uint8_t>(i)));
+        if (i == 2) entry.stored[entry.stored.size() / 2] ^= 0x55;
+        builder.add(entry);
+    }
+    ASSERT_TRUE(archive_builder::writeFile("DAMAGED.BIN", builder.build()));
+    browser.open("DAMAGED.BIN");
+    settle();
+    browser.verify();
+    settle();
+    ASSERT_EQ(browser.damagedLines().size(), 1u);
+    EXPECT_EQ(browser.damagedLines()[0].rfind("ERROR!! Entry 2: ", 0), 0u);
+    EXPECT_NE(browser.messages().find("Checked 4 entries: 1 damaged"), std::string::npos);
+}
+
+TEST_F(BrowserTest, ReplaceEntryWritesTheFileAndReloads) {
+    openSample();
+    const Bytes replacement(5000, 0x42);
+    ASSERT_TRUE(archive_builder::writeFile("new.dat", replacement));
+    browser.replaceEntry(7, "new.dat");
+    settle();
+    EXPECT_EQ(contentOf("DATA.BIN", 7), replacement);
+    EXPECT_EQ(browser.rows().listing().entries[7].size, 5000u);
+    EXPECT_EQ(browser.messages(), "Info: dat size = 5000\n\nSuccess!!\n\n");
+}
+
+TEST_F(BrowserTest, ImportFolderShowsItsChangesThenPutsThemBack) {
+    openSample();
+    browser.extract({3, 4}, "mods");
+    settle();
+    const std::filesystem::path changed = *std::filesystem::directory_iterator("mods");
+    const std::uint32_t changedEntry = std::stoul(changed.filename().string());
+    ASSERT_TRUE(archive_builder::writeFile(changed.string(), Bytes(64, 0x17)));
+    ASSERT_TRUE(archive_builder::writeFile("mods/notes.txt", Bytes(3, 0x20)));
+
+    const std::string preview = browser.importFolderPreview("mods");
+    EXPECT_NE(preview.find("2 files name entries of DATA.BIN"), std::string::npos) << preview;
+    EXPECT_NE(preview.find("<- " + changed.filename().string() + " (64 bytes)"), std::string::npos) << preview;
+    EXPECT_NE(preview.find("1 other files are skipped."), std::string::npos) << preview;
+
+    browser.importFolder("mods");
+    settle();
+    EXPECT_EQ(contentOf("DATA.BIN", changedEntry), Bytes(64, 0x17));
+    EXPECT_NE(browser.messages().find("Replaced 1, unchanged 1, skipped 1.\n"), std::string::npos)
+        << browser.messages();
+    EXPECT_EQ(browser.rows().listing().entries[changedEntry].size, 64u);
+}
+
+TEST_F(BrowserTest, CompactShowsWhatItReclaimsThenReclaimsIt) {
+    openSample();
+    ASSERT_TRUE(archive_builder::writeFile("small.dat", Bytes(10, 1)));
+    browser.replaceEntry(0, "small.dat");
+    settle();
+    const std::uint64_t unused = browser.rows().listing().unusedBytes;
+    ASSERT_GT(unused, 0u);
+    EXPECT_NE(browser.compactPreview().find(std::to_string(unused) + " bytes that no entry uses"), std::string::npos);
+    browser.compact();
+    settle();
+    EXPECT_NE(browser.messages().find("Compacted DATA.BIN: "), std::string::npos) << browser.messages();
+    EXPECT_LT(browser.rows().listing().unusedBytes, unused);
+}
+
+}  // namespace
+}  // namespace gui
