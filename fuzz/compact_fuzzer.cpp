@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::emptyWorkDir();
     fuzz_support::writeFileOrDie(kArchive, data, size);
     const Bytes oldArchive(data, data + size);
-    const databin::CompactStatus status = databin::compactArchive(kArchive);
+    const databin::CompactStatus status = databin::compactArchive(kArchive, {.force = true});
     const std::string output = fuzz_support::takeStdout();
     checkNothingBeside();
     const Bytes newArchive = archive_builder::readFile(kArchive).value_or(Bytes{});

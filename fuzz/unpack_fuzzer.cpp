@@ -2,10 +2,15 @@
 // verify and an extract of the same bytes. Beyond not crashing, the tool must keep every file
 // inside "_outData/", write one file per entry, never more than the entry's `size`, and never
 // more than the input can decode to; the verify must print the unpack's error lines, entry by
-// entry, and the extract must write the very files the unpack wrote.
+// entry, and the extract must write the very files the unpack wrote. Links planted in
+// "_outData/" beforehand, at names the unpack may give, must be replaced, never written through:
+// the files they point at (the archive itself among them) keep their bytes, and a dangling one
+// creates nothing.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
 #include "fuzz_support.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -111,14 +117,54 @@ void checkExtractAgainstUnpack() {
     }
 }
 
+// Links at the names of the first entries: to a file beside the archive, to the archive, to a
+// name outside the working directory (dangling), and a second name of the file beside it.
+const std::string kVictim = "victim";
+const std::string kVictimBytes = "the user's own file";
+const std::string kOutside = "../planted-target";
+
+std::optional<platform::FileId> victimId;
+
+void plantLinks() {
+    namespace fs = std::filesystem;
+    const auto bytes = reinterpret_cast<const std::uint8_t*>(kVictimBytes.data());
+    fuzz_support::writeFileOrDie(kVictim, bytes, kVictimBytes.size());
+    fs::create_directory("_outData");
+    fs::create_symlink("../" + kVictim, "_outData/0000.dat");
+    fs::create_symlink("../archive.bin", "_outData/0001.dat");
+    fs::create_symlink("../" + kOutside, "_outData/0002.dat");
+    fs::create_hard_link(kVictim, "_outData/0003.dat");
+    victimId = platform::fileIdOf(kVictim);
+}
+
+// What the links pointed at is as it was; then the links no output replaced (their entries have
+// other names, or are not there) and the file beside the archive go, so that the output can be
+// checked as if the folder had been empty.
+void checkPlantedLinks(const std::uint8_t* data, std::size_t size) {
+    namespace fs = std::filesystem;
+    const std::optional<archive_builder::Bytes> victim = archive_builder::readFile(kVictim);
+    if (!victim || std::string(victim->begin(), victim->end()) != kVictimBytes) fail("written through a planted link");
+    if (archive_builder::readFile("archive.bin") != archive_builder::Bytes(data, data + size)) {
+        fail("the archive was written over");
+    }
+    if (fs::exists(fs::symlink_status(kOutside))) fail("a dangling planted link created its target");
+    for (const char* name : {"_outData/0000.dat", "_outData/0001.dat", "_outData/0002.dat", "_outData/0003.dat"}) {
+        const bool planted = fs::is_symlink(fs::symlink_status(name)) || platform::fileIdOf(name) == victimId;
+        if (planted) fs::remove(name);
+    }
+    fs::remove(kVictim);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::emptyWorkDir();
     fuzz_support::writeFileOrDie("archive.bin", data, size);
+    plantLinks();
     databin::DataBin dataBin;
     (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll);
     const std::string unpackOutput = fuzz_support::takeStdout();
+    checkPlantedLinks(data, size);
     checkOutput(dataBin, size);
     (void)databin::verifyArchive("archive.bin");
     checkVerifyAgainstUnpack(unpackOutput, fuzz_support::takeStdout());

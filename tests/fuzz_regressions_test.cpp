@@ -156,7 +156,7 @@ TEST(FuzzRegressions, CompactKeepsEveryFileAndTheIndexFrontOrLeavesTheArchiveAsI
         ScratchDir dir;
         archive_builder::writeFile("archive.bin", input.bytes);
         testing::internal::CaptureStdout();
-        const databin::CompactStatus status = databin::compactArchive("archive.bin");
+        const databin::CompactStatus status = databin::compactArchive("archive.bin", {.force = true});
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(fs::exists(databin::compactTempPath("archive.bin")));
         EXPECT_FALSE(fs::exists(databin::journalPathFor("archive.bin")));

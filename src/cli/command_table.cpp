@@ -27,7 +27,7 @@ constexpr std::array kCommandTable{
                "put every edited file of DIR (named as the unpack names them) back, in one safe step"},
     CommandRow{"ngpcDiff", "diff", 1, diffCommand, "OLD NEW [--json] [--extract DIR]",
                "compare two archives entry by entry; with --extract, write the changed entries into DIR: a mod"},
-    CommandRow{"ngpcCompact", "compact", 1, compactCommand, "ARCHIVE",
+    CommandRow{"ngpcCompact", "compact", 1, compactCommand, "ARCHIVE [--force] [--dry-run]",
                "rewrite ARCHIVE without the bytes no entry uses"},
     CommandRow{"help", "", 1, helpCommand, "", "print this help"},
     CommandRow{"--help", "", 1, helpCommand, "", ""},

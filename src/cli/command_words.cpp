@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "databin/format/printable.h"
 
 namespace cli {
 
@@ -23,9 +24,11 @@ std::optional<int> parseCommandWords(CLI::App& parser, const CommandArgs& args, 
     }
 }
 
+// The parser's complaint may quote a word as typed: its control bytes are escaped like a name's.
 int reportUsageError(const CLI::App& parser, std::string_view what, std::string_view usage) {
-    std::fprintf(stderr, "%s: %.*s\nusage: %s %.*s\n", parser.get_name().c_str(), static_cast<int>(what.size()),
-                 what.data(), parser.get_name().c_str(), static_cast<int>(usage.size()), usage.data());
+    const std::string shown = databin::printable(what);
+    std::fprintf(stderr, "%s: %s\nusage: %s %.*s\n", parser.get_name().c_str(), shown.c_str(),
+                 parser.get_name().c_str(), static_cast<int>(usage.size()), usage.data());
     return kExitUsage;
 }
 

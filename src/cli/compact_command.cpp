@@ -1,4 +1,4 @@
-// The ngpcCompact command: "ngpcCompact ARCHIVE".
+// The ngpcCompact command: "ngpcCompact ARCHIVE [--force] [--dry-run]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "databin/write/compact.h"
@@ -10,9 +10,15 @@ namespace cli {
 int compactCommand(const CommandArgs& args) {
     CLI::App parser{"Rewrite ARCHIVE without the bytes no entry uses", "databin ngpcCompact"};
     std::string archivePath;
+    databin::CompactOptions options;
     parser.add_option("ARCHIVE", archivePath, "the databin archive")->required();
-    if (const std::optional<int> status = parseCommandWords(parser, args, "ARCHIVE")) return *status;
-    switch (databin::compactArchive(archivePath)) {
+    parser.add_flag("--force", options.force,
+                    "compact an archive of no entries, or one that would lose more than half");
+    parser.add_flag("--dry-run", options.dryRun, "print what would be reclaimed and change nothing");
+    if (const std::optional<int> status = parseCommandWords(parser, args, "ARCHIVE [--force] [--dry-run]")) {
+        return *status;
+    }
+    switch (databin::compactArchive(archivePath, options)) {
         case databin::CompactStatus::Compacted:
             return kExitOk;
         case databin::CompactStatus::WriteFailed:

@@ -16,8 +16,23 @@ namespace platform {
 bool pathExists(const std::string& path);
 // True when `path` names a directory.
 bool isDirectory(const std::string& path);
+// The length of the regular file at `path` (a link to one included), or nothing when there is
+// no such file there: nothing, a folder, a FIFO, a device.
+std::optional<std::uint64_t> regularFileSize(const std::string& path);
 // Creates one directory; true on success.
 bool createDirectory(const std::string& path);
+// True when `byte` separates folders in a path: '/' everywhere, and '\\' on Windows only (on
+// other systems it is a byte of a name like any other).
+bool isPathSeparator(char byte);
+
+// What a path names, the last component looked at itself: a link there is a Link, whatever it
+// points at (or fails to).
+enum class PathKind { Missing, Regular, Directory, Link, Other };
+PathKind pathKindOf(const std::string& path);
+// The path of the file `path` names with every link resolved, so that files named after it
+// (the journal, the compaction's new file) lie beside the file itself and not beside a link to
+// it; `path` as it is when it names nothing or cannot be resolved.
+std::string realPathOf(const std::string& path);
 // True when a file name on this system can hold `byte` as it is. The zero byte and '/' never can.
 bool fileNameCanHold(char byte);
 // Removes the file at `path`; true on success.
@@ -25,9 +40,14 @@ bool removeFile(const std::string& path);
 // Flushes the folder that holds `path` to the disk, so that a file created or removed there
 // stays created or removed after a power cut. True where the system keeps that by itself.
 bool syncFolderOf(const std::string& path);
-// The names of the regular files directly inside `dir` (no folders, not recursive), in no
+// One name directly inside a folder, and what it names (a link is a Link, not what it points at).
+struct FolderItem {
+    std::string name;
+    PathKind kind = PathKind::Other;
+};
+// Everything directly inside `dir` but its folders (not recursive, without "." and ".."), in no
 // particular order; nothing when `dir` cannot be read.
-std::optional<std::vector<std::string>> listFiles(const std::string& dir);
+std::optional<std::vector<FolderItem>> listFiles(const std::string& dir);
 
 // Identifies a file independently of the path that named it (device and inode, or volume and index).
 struct FileId {
@@ -43,11 +63,23 @@ class File {
 public:
     // Opens an existing file for reading raw bytes.
     static std::optional<File> openForRead(const std::string& path);
+    // Opens a regular file for reading only when no link lies at the last component of `path`:
+    // a link, a FIFO (which is not waited on), a device or a folder gives nothing.
+    static std::optional<File> openRegularNoFollow(const std::string& path);
     // Creates a new file for writing raw bytes; fails when anything exists at `path`.
     static std::optional<File> createNew(const std::string& path);
     // Opens a file for writing raw bytes from its start, creating it when missing. An existing
     // file is not cut: its old bytes stay until overwritten, and the caller sets the length.
     static std::optional<File> openForOverwrite(const std::string& path);
+    // Opens an existing regular file for writing from its start without cutting it, only when
+    // `path` names it directly and it has no other name: a link (symbolic or hard), a FIFO
+    // (which is not waited on), a device, a folder or a missing file gives nothing, and nothing
+    // is created or followed.
+    static std::optional<File> openSoleForOverwrite(const std::string& path);
+    // Creates a new file, as createNew, to hold bytes of `model`: it is never readable by more
+    // users than `model` is. Where the system allows, it gets `model`'s owner and group, then
+    // `model`'s permissions exactly.
+    static std::optional<File> createNewLike(const std::string& path, const File& model);
     // Opens an existing file for reading and writing without creating or truncating it, held
     // exclusively: while it is open, no other opener of this kind (another update) may have it.
     // On Windows no other opener at all may, so whatever this process reads of the file while
@@ -62,6 +94,12 @@ public:
 
     std::optional<std::uint64_t> size() const;
     std::optional<FileId> id() const;
+    // True when the handle is on a regular file (not a folder, a FIFO or a device).
+    bool isRegular() const;
+    // True when this file was made by the owner of `other` or by the user running the tool, so
+    // that no other user can have planted it (always true on Windows, whose files the tool
+    // does not check for owners).
+    bool madeByOwnerOf(const File& other) const;
     // True when `path` names this very file now, not another one put in its place since it was
     // opened, and not nothing.
     bool isAt(const std::string& path) const;

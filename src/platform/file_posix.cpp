@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <limits>
@@ -33,6 +34,34 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
+PathKind kindOf(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return PathKind::Regular;
+    if (S_ISDIR(info.st_mode)) return PathKind::Directory;
+    if (S_ISLNK(info.st_mode)) return PathKind::Link;
+    return PathKind::Other;
+}
+
+// `path` without the separators that end it ("out/" is "out"), which would make the system
+// follow a link at its last component; "/" stays "/".
+std::string withoutTrailingSeparators(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    return path.substr(0, end);
+}
+
+// Opens `path` with O_NOFOLLOW and O_NONBLOCK (a FIFO is not waited on; on a regular file the
+// flag changes nothing) and keeps the descriptor only for a regular file that `keep` accepts;
+// -1 otherwise.
+template <typename Keep>
+int openRegularFd(const std::string& path, int flags, Keep keep) {
+    const int fd = openRetrying(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && keep(info)) return fd;
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
 
 bool pathExists(const std::string& path) {
@@ -45,7 +74,26 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+bool isPathSeparator(char byte) { return byte == '/'; }
+
+PathKind pathKindOf(const std::string& path) {
+    struct stat info;
+    if (::lstat(withoutTrailingSeparators(path).c_str(), &info) != 0) return PathKind::Missing;
+    return kindOf(info);
+}
+
+std::string realPathOf(const std::string& path) {
+    const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), ::free);
+    return resolved ? std::string(resolved.get()) : path;
+}
 
 bool fileNameCanHold(char byte) { return byte != '\0' && byte != '/'; }
 
@@ -61,18 +109,18 @@ bool syncFolderOf(const std::string& path) {
     return synced;
 }
 
-std::optional<std::vector<std::string>> listFiles(const std::string& dir) {
+std::optional<std::vector<FolderItem>> listFiles(const std::string& dir) {
     const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
     if (!folder) return std::nullopt;
-    std::vector<std::string> names;
+    std::vector<FolderItem> items;
     while (const dirent* item = ::readdir(folder.get())) {
-        const std::string name = item->d_name;
         struct stat info;
-        if (::fstatat(::dirfd(folder.get()), item->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
-            names.push_back(name);
-        }
+        // A name that vanished since it was listed is not there any more.
+        if (::fstatat(::dirfd(folder.get()), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode)) continue;
+        items.push_back({item->d_name, kindOf(info)});
     }
-    return names;
+    return items;
 }
 
 std::optional<FileId> fileIdOf(const std::string& path) {
@@ -85,6 +133,39 @@ std::optional<File> File::openForRead(const std::string& path) {
     const int fd = openRetrying(path.c_str(), O_RDONLY);
     if (fd < 0) return std::nullopt;
     return File(fd);
+}
+
+std::optional<File> File::openRegularNoFollow(const std::string& path) {
+    const int fd = openRegularFd(path, O_RDONLY, [](const struct stat&) { return true; });
+    if (fd < 0) return std::nullopt;
+    return File(fd);
+}
+
+std::optional<File> File::openSoleForOverwrite(const std::string& path) {
+    const int fd = openRegularFd(path, O_WRONLY, [](const struct stat& info) { return info.st_nlink == 1; });
+    if (fd < 0) return std::nullopt;
+    return File(fd);
+}
+
+// Created readable and writable by its owner alone, as far as `model` is: before the owner and
+// group are `model`'s, wider permissions could open it to the wrong group.
+std::optional<File> File::createNewLike(const std::string& path, const File& model) {
+    struct stat like;
+    if (::fstat(fdOf(model.handle_), &like) != 0) return std::nullopt;
+    const mode_t permissions = like.st_mode & 0777;
+    const int fd = openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, permissions & 0600);
+    if (fd < 0) return std::nullopt;
+    File file(fd);
+    struct stat made;
+    // Only root may give a file away; anyone else keeps it, and a group it is not in is refused.
+    if (::fstat(fd, &made) == 0 && (made.st_uid != like.st_uid || made.st_gid != like.st_gid)) {
+        (void)::fchown(fd, like.st_uid, like.st_gid);
+    }
+    if (::fstat(fd, &made) != 0) return std::nullopt;
+    // The group's and others' bits are `model`'s only where the group is `model`'s too.
+    const mode_t groupBits = made.st_gid == like.st_gid ? permissions & 0070 : 0;
+    if (::fchmod(fd, (permissions & 0700) | groupBits | (permissions & 0007)) != 0) return std::nullopt;
+    return file;
 }
 
 std::optional<File> File::createNew(const std::string& path) {
@@ -119,6 +200,18 @@ std::optional<FileId> File::id() const {
     struct stat info;
     if (::fstat(fdOf(handle_), &info) != 0) return std::nullopt;
     return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool File::isRegular() const {
+    struct stat info;
+    return ::fstat(fdOf(handle_), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool File::madeByOwnerOf(const File& other) const {
+    struct stat mine;
+    struct stat theirs;
+    if (::fstat(fdOf(handle_), &mine) != 0 || ::fstat(fdOf(other.handle_), &theirs) != 0) return false;
+    return mine.st_uid == theirs.st_uid || mine.st_uid == ::geteuid();
 }
 
 bool File::isAt(const std::string& path) const {

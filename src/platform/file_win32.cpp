@@ -55,6 +55,29 @@ bool writeWhole(HANDLE handle, const std::uint8_t* src, std::size_t length) {
     return writeAll(handle, src, writable) && writable == length;
 }
 
+// A reparse point (a symbolic link or a junction) is a link, whatever it points at.
+PathKind kindOfAttributes(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return PathKind::Link;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::Directory;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::Other;
+    return PathKind::Regular;
+}
+
+// Opens the file at `path` itself, a link included (not what it points at), and keeps the
+// handle only for a regular file with at most `maxLinks` names.
+std::intptr_t openFileItself(const std::string& path, DWORD access, DWORD maxLinks) {
+    const HANDLE handle = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return reinterpret_cast<std::intptr_t>(handle);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info) &&
+        kindOfAttributes(info.dwFileAttributes) == PathKind::Regular && info.nNumberOfLinks <= maxLinks) {
+        return reinterpret_cast<std::intptr_t>(handle);
+    }
+    ::CloseHandle(handle);
+    return reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+
 std::optional<std::uint64_t> endOfFile(HANDLE handle) {
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(handle, &size) || size.QuadPart < 0) return std::nullopt;
@@ -71,7 +94,27 @@ bool isDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
 bool createDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool isPathSeparator(char byte) { return byte == '/' || byte == '\\'; }
+
+PathKind pathKindOf(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? PathKind::Missing : kindOfAttributes(attributes);
+}
+
+// Links need rights to make on Windows, and the tool names nothing after a path it resolved
+// there: a path is taken as it is.
+std::string realPathOf(const std::string& path) { return path; }
 
 bool removeFile(const std::string& path) { return write_faults::removeAllowed() && ::DeleteFileA(path.c_str()) != 0; }
 
@@ -79,23 +122,22 @@ bool removeFile(const std::string& path) { return write_faults::removeAllowed() 
 // without backup rights: a created or removed file is as durable as the file system makes it.
 bool syncFolderOf(const std::string&) { return write_faults::syncAllowed(); }
 
-std::optional<std::vector<std::string>> listFiles(const std::string& dir) {
+std::optional<std::vector<FolderItem>> listFiles(const std::string& dir) {
     WIN32_FIND_DATAA found;
     const std::string pattern = dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "*" : "\\*");
     const HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return ::GetLastError() == ERROR_FILE_NOT_FOUND
-                   ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
+                   ? std::optional<std::vector<FolderItem>>(std::vector<FolderItem>{})
                    : std::nullopt;
     }
-    std::vector<std::string> names;
+    std::vector<FolderItem> items;
     do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0) {
-            names.emplace_back(found.cFileName);
-        }
+        const PathKind kind = kindOfAttributes(found.dwFileAttributes);
+        if (kind != PathKind::Directory) items.push_back({found.cFileName, kind});
     } while (::FindNextFileA(search, &found));
     ::FindClose(search);
-    return names;
+    return items;
 }
 
 std::optional<FileId> fileIdOf(const std::string& path) {
@@ -124,6 +166,21 @@ std::optional<File> File::openForRead(const std::string& path) {
     return File(handle);
 }
 
+std::optional<File> File::openRegularNoFollow(const std::string& path) {
+    const std::intptr_t handle = openFileItself(path, GENERIC_READ, MAXDWORD);
+    if (handle == kNoHandle) return std::nullopt;
+    return File(handle);
+}
+
+std::optional<File> File::openSoleForOverwrite(const std::string& path) {
+    const std::intptr_t handle = openFileItself(path, GENERIC_WRITE, 1);
+    if (handle == kNoHandle) return std::nullopt;
+    return File(handle);
+}
+
+// A new file takes its folder's permissions, as every file the tool makes on Windows does.
+std::optional<File> File::createNewLike(const std::string& path, const File&) { return createNew(path); }
+
 std::optional<File> File::createNew(const std::string& path) {
     const std::intptr_t handle = openHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_NEW);
     if (handle == kNoHandle) return std::nullopt;
@@ -151,6 +208,16 @@ std::optional<FileId> File::id() const {
     if (!::GetFileInformationByHandle(handleOf(handle_), &info)) return std::nullopt;
     return FileId{info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
+
+bool File::isRegular() const {
+    BY_HANDLE_FILE_INFORMATION info;
+    return ::GetFileType(handleOf(handle_)) == FILE_TYPE_DISK &&
+           ::GetFileInformationByHandle(handleOf(handle_), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Files on Windows are guarded by their folder's access lists, not checked for owners here.
+bool File::madeByOwnerOf(const File&) const { return true; }
 
 // A file held without sharing cannot be renamed, replaced or removed while it is held, so a
 // path it was opened by names it for as long as that lasts. Other handles are checked by identity.

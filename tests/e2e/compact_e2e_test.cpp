@@ -38,7 +38,8 @@ std::string compactedOutput(std::uint64_t oldSize, std::uint64_t newSize) {
                      std::to_string(newSize) + " bytes now.\n");
 }
 
-ToolRun compact() { return runTool({"ngpcCompact", kArchive}); }
+// The archives built here lose most of their bytes on purpose: --force lets that through.
+ToolRun compact() { return runTool({"ngpcCompact", kArchive, "--force"}); }
 
 Tree unpackArchive() {
     std::filesystem::remove_all("_outData");
@@ -205,6 +206,44 @@ TEST(CompactE2E, AnArchiveWithNothingToReclaimIsLeftByteForByteAsItWas) {
     EXPECT_EQ(readFile(kArchive).value(), layout.bytes);
 }
 
+// A file of no entries (any file with zeros at 0x20 reads so), or one that would lose more than
+// half its bytes, is more likely no archive at all: refused with status 2 unless forced. A dry
+// run says what would be reclaimed and changes nothing.
+TEST(CompactE2E, NoEntriesOrMoreThanHalfGoneIsRefusedUnlessForcedAndADryRunChangesNothing) {
+    ScratchDir dir;
+    Bytes program(5000, 0x90);  // a program, say, with zeros where an archive counts its entries
+    std::fill(program.begin() + 0x20, program.begin() + 0x24, 0);
+    writeFile("program.exe", program);
+    const ToolRun empty = runTool({"ngpcCompact", "program.exe"});
+    EXPECT_EQ(empty.exitStatus, 2);
+    EXPECT_EQ(empty.output,
+              toolLines("ERROR!! program.exe has no entries; not compacted (--force compacts it anyway).\n"));
+    EXPECT_EQ(readFile("program.exe").value(), program);
+
+    const std::vector<Entry> entries = sampleEntries(3);
+    const std::uint64_t indexEnd = indexEndFor(entries.size());
+    const LaidOutArchive layout = test_support::layOut(entries, spacedPositions(entries, indexEnd, 1, 0, 20000));
+    writeFile(kArchive, layout.bytes);
+    const ToolRun dry = runTool({"ngpcCompact", kArchive, "--dry-run", "--force"});
+    EXPECT_EQ(dry.exitStatus, 0);
+    ASSERT_EQ(dry.output.rfind("Would compact archive.bin: ", 0), 0u) << dry.output;
+    const std::uint64_t newSize = std::stoull(dry.output.substr(dry.output.find(", ") + 2));
+    EXPECT_EQ(dry.output, toolLines("Would compact archive.bin: " + std::to_string(layout.bytes.size() - newSize) +
+                                    " bytes reclaimed, " + std::to_string(newSize) + " bytes now.\n"));
+    EXPECT_EQ(readFile(kArchive).value(), layout.bytes);
+    const ToolRun refused = runTool({"ngpcCompact", kArchive});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.output,
+              toolLines("ERROR!! Compacting archive.bin would remove " + std::to_string(layout.bytes.size() - newSize) +
+                        " of its " + std::to_string(layout.bytes.size()) +
+                        " bytes, more than half; not compacted (--force compacts it anyway).\n"));
+    EXPECT_EQ(readFile(kArchive).value(), layout.bytes);
+    EXPECT_FALSE(std::filesystem::exists(kTempFile));
+    const ToolRun forced = compact();
+    EXPECT_EQ(forced.exitStatus, 0);
+    EXPECT_EQ(forced.output, compactedOutput(layout.bytes.size(), newSize));
+}
+
 std::string hex8(std::uint64_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(value));
@@ -284,7 +323,7 @@ TEST(CompactE2E, WrongWordsAndMissingArchivesAreUsageErrors) {
         const ToolRun run = runTool(c.args);
         EXPECT_EQ(run.exitStatus, 2) << c.args.size();
         EXPECT_EQ(run.output, toolLines(c.output)) << c.args.size();
-        const std::string usage = toolLines("usage: databin ngpcCompact ARCHIVE\n");
+        const std::string usage = toolLines("usage: databin ngpcCompact ARCHIVE [--force] [--dry-run]\n");
         EXPECT_EQ(run.errors.ends_with(usage), c.usageLine) << run.errors;
     }
     EXPECT_FALSE(std::filesystem::exists("_outData"));

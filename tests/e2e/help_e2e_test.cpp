@@ -19,7 +19,7 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
                              "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ",
                              "  import-dir  ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force] ",
                              "  diff        ngpcDiff OLD NEW [--json] [--extract DIR] ",
-                             "  compact     ngpcCompact ARCHIVE ", "              help "}) {
+                             "  compact     ngpcCompact ARCHIVE [--force] [--dry-run] ", "              help "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }
     EXPECT_NE(help.output.find("commands (the short word or the full one, matched without regard to case):"),

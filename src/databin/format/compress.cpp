@@ -10,9 +10,10 @@ namespace databin {
 namespace {
 
 // The whole file at `path`, with its length, or nullptr and why not.
-platform::PageBuffer readNewFile(const std::string& path, std::optional<platform::FileId> archiveId,
+platform::PageBuffer readNewFile(const std::string& path, std::optional<platform::FileId> archiveId, NewFileOpen how,
                                  std::uint32_t& rawSize, CompressFailure& failure) {
-    std::optional<platform::File> file = platform::File::openForRead(path);
+    std::optional<platform::File> file =
+        how == NewFileOpen::RegularOnly ? platform::File::openRegularNoFollow(path) : platform::File::openForRead(path);
     std::optional<std::uint64_t> length;
     if (file && !(archiveId && file->id() == archiveId)) length = file->size();
     if (!length) {
@@ -41,10 +42,11 @@ platform::PageBuffer readNewFile(const std::string& path, std::optional<platform
 
 }  // namespace
 
-CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId) {
+CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId,
+                                    NewFileOpen how) {
     CompressOutcome outcome;
     CompressedFile result;
-    platform::PageBuffer raw = readNewFile(path, archiveId, result.rawSize, outcome.failure);
+    platform::PageBuffer raw = readNewFile(path, archiveId, how, result.rawSize, outcome.failure);
     if (!raw) return outcome;
     const std::uint32_t capacity = packedCapacity(result.rawSize);
     platform::PageBuffer packed = platform::allocatePages(capacity);  // fresh pages are zero-filled

@@ -47,8 +47,13 @@ struct CompressOutcome {
     CompressFailure failure = CompressFailure::None;
 };
 
+// How a new file is opened: as named (a file the user typed), or only when it is a regular file
+// with no link at the last component of its path (a file found in a folder someone else made).
+enum class NewFileOpen { FollowLinks, RegularOnly };
+
 // compressFile without printing: safe to call from several threads at once.
-CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId = std::nullopt);
+CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId = std::nullopt,
+                                    NewFileOpen how = NewFileOpen::FollowLinks);
 
 // Prints the one error line for `failure` of the file at `path`.
 void reportCompressFailure(const std::string& path, CompressFailure failure);

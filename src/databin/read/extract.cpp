@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "databin/format/printable.h"
 #include "databin/read/output_file.h"
 #include "databin/store/folder_path.h"
 
@@ -12,7 +13,9 @@ namespace {
 // Reports each entry's problems and writes its file into the folder.
 class ExtractSink : public EntrySink {
 public:
-    ExtractSink(const std::string& outDir, ProgressObserver* progress) : outDir_(outDir), progress_(progress) {}
+    // `archiveId` is the archive being read, never written over.
+    ExtractSink(const std::string& outDir, std::optional<platform::FileId> archiveId, ProgressObserver* progress)
+        : outDir_(outDir), progress_(progress), file_(archiveId) {}
 
     void commit(const WalkedEntry& walked) override {
         if (walked.contentOffset == 0) {  // the entry's first piece
@@ -31,7 +34,7 @@ public:
         if (file_.finish()) {
             ++written_;
         } else {
-            printOutputFileError(walked.entryNumber, path_);
+            printOutputFileError(walked.entryNumber, path_, file_.isArchive());
             damaged_ = true;
         }
     }
@@ -54,15 +57,16 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
                            ProgressObserver* progress, unsigned threadCount) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
-    if (!makeDirs(outDir) || !platform::isDirectory(outDir)) {
-        std::printf("ERROR!! Can't create the output directory %s\n", outDir.c_str());
+    // A link in the place of the folder would take the files wherever it points.
+    if (!makeDirs(outDir) || !isOutputFolder(outDir)) {
+        std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
         return ReadOutcome::Damaged;
     }
-    ExtractSink sink(outDir, progress);
+    ExtractSink sink(outDir, archive->file.id(), progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
     std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),
-                archive->dataBin.entries.size(), outDir.c_str());
+                archive->dataBin.entries.size(), printable(outDir).c_str());
     return sink.damaged() ? ReadOutcome::Damaged : ReadOutcome::Sound;
 }
 

@@ -8,18 +8,50 @@
 
 namespace databin {
 
+// A new file is created exclusively, which follows no link. An existing one is taken over only
+// when it is a regular file of one name; anything else there is replaced.
+bool OutputFile::open(const std::string& path) {
+    overwriting_ = false;
+    isArchive_ = false;
+    length_ = 0;
+    file_ = platform::File::createNew(path);
+    if (!file_ && !takeOver(path)) (void)replaceOther(path);
+    failed_ = !file_;
+    return !failed_;
+}
+
 // A file left by an earlier unpack is written over and then cut to length. Cutting it to zero
 // first, as opening with truncation does, makes ext4 write the file back to disk on close (its
 // guard for programs that replace a file by truncating it), which made an unpack over an
 // earlier one's output more than ten times slower. A failed write leaves such a file empty
 // rather than holding old bytes after new ones.
-bool OutputFile::open(const std::string& path) {
+bool OutputFile::takeOver(const std::string& path) {
+    file_ = platform::File::openSoleForOverwrite(path);
+    if (!file_) return false;
+    if (archiveId_ && file_->id() == archiveId_) {
+        file_.reset();
+        isArchive_ = true;
+        return true;  // nothing else is tried
+    }
+    overwriting_ = true;
+    return true;
+}
+
+// Replaces what lies at `path` that is not a plain output file: a link (the link itself goes,
+// not its target), a second name of a file, a FIFO, a device. The new file is created
+// exclusively, so a link put back in between makes it fail rather than be followed.
+bool OutputFile::replaceOther(const std::string& path) {
+    const platform::PathKind kind = platform::pathKindOf(path);
+    // A second name of the archive is the archive too: removing it is not for an output to do.
+    if (archiveId_ && kind == platform::PathKind::Regular && platform::fileIdOf(path) == archiveId_) {
+        isArchive_ = true;
+        return false;
+    }
+    if (kind == platform::PathKind::Missing || kind == platform::PathKind::Directory || !platform::removeFile(path)) {
+        return false;
+    }
     file_ = platform::File::createNew(path);
-    overwriting_ = !file_;
-    if (overwriting_) file_ = platform::File::openForOverwrite(path);
-    failed_ = !file_;
-    length_ = 0;
-    return !failed_;
+    return file_.has_value();
 }
 
 bool OutputFile::append(ByteView piece) {
@@ -43,8 +75,15 @@ bool OutputFile::finish() {
     return done;
 }
 
-void printOutputFileError(std::uint32_t entryNumber, const std::string& path) {
+void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bool isArchive) {
+    if (isArchive) {
+        std::printf("ERROR!! Entry %" PRIu32 ": the output file %s is the archive being read; not written.\n",
+                    entryNumber, printable(path).c_str());
+        return;
+    }
     std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, printable(path).c_str());
 }
+
+bool isOutputFolder(const std::string& path) { return platform::pathKindOf(path) == platform::PathKind::Directory; }
 
 }  // namespace databin

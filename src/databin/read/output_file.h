@@ -11,9 +11,15 @@
 namespace databin {
 
 // An output file written in consecutive pieces (an entry read whole is one piece), created or
-// replacing what an earlier run left at its path. Never prints.
+// replacing what an earlier run left at its path. What lies at the path is replaced, never
+// written through: a link (symbolic or hard), a FIFO or a device there is removed and a new file
+// made in its place, and what it pointed at is left alone. The archive being read is never
+// written over. Never prints.
 class OutputFile {
 public:
+    // `archiveId`, when given, is the archive being read.
+    explicit OutputFile(std::optional<platform::FileId> archiveId = std::nullopt) : archiveId_(archiveId) {}
+
     // Creates the file at `path`, or takes over the one an earlier run left there. False when
     // neither can be done.
     bool open(const std::string& path);
@@ -22,15 +28,27 @@ public:
     // Gives the file the length of what was appended and closes it. True when every step,
     // open included, succeeded.
     bool finish();
+    // True when the last open() failed because the path names the archive being read.
+    bool isArchive() const { return isArchive_; }
 
 private:
+    bool takeOver(const std::string& path);
+    bool replaceOther(const std::string& path);
+
+    const std::optional<platform::FileId> archiveId_;
     std::optional<platform::File> file_;
     bool overwriting_ = false;  // an earlier file is written over: its old length must go
     bool failed_ = false;
+    bool isArchive_ = false;
     std::uint64_t length_ = 0;
 };
 
-// Prints the error line for entry `entryNumber`'s output file at `path`, its control bytes escaped.
-void printOutputFileError(std::uint32_t entryNumber, const std::string& path);
+// Prints the error line for entry `entryNumber`'s output file at `path`, its control bytes
+// escaped: the file could not be written, or (`isArchive`) it is the archive being read.
+void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bool isArchive = false);
+
+// True when a folder lies at `path` itself: a link to one is not taken for it, as the output
+// written there would land wherever the link points.
+bool isOutputFolder(const std::string& path);
 
 }  // namespace databin

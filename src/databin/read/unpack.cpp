@@ -17,7 +17,9 @@ constexpr std::uint32_t kProgressInterval = 100;
 // Record problems were reported when the index was loaded.
 class UnpackSink : public EntrySink {
 public:
-    explicit UnpackSink(const std::string& outputDir) : outputDir_(outputDir) {}
+    // `archiveId` is the archive being read, never written over.
+    UnpackSink(const std::string& outputDir, std::optional<platform::FileId> archiveId)
+        : outputDir_(outputDir), file_(archiveId) {}
 
     void commit(const WalkedEntry& walked) override {
         const std::uint32_t i = walked.entryNumber;
@@ -29,7 +31,7 @@ public:
         (void)file_.append(walked.content);
         if (!walked.lastPiece) return;
         if (walked.readProblem) printProblem(*walked.readProblem);
-        if (!file_.finish()) printOutputFileError(i, path_);  // reported, and the unpack goes on
+        if (!file_.finish()) printOutputFileError(i, path_, file_.isArchive());  // reported, and the unpack goes on
     }
 
 private:
@@ -45,11 +47,12 @@ namespace {
 bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, const std::string& outputDir,
                      unsigned threadCount) {
     if (dataBin.entries.empty()) return false;
-    if (!platform::isDirectory(outputDir)) {
+    // A link in the place of the folder would take the files wherever it points.
+    if (!isOutputFolder(outputDir)) {
         std::printf("ERROR!! Can't create the output directory %s\n", outputDir.c_str());
         return false;
     }
-    UnpackSink sink(outputDir);
+    UnpackSink sink(outputDir, archive.id());
     walkEntries(dataBin, archive, EntrySelection::all(), ContentDepth::Whole, sink, nullptr, threadCount);
     return true;
 }

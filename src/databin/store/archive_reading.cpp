@@ -1,8 +1,10 @@
 // Opening an archive for reading.
 #include "databin/store/archive_reading.h"
 
+#include <cinttypes>
 #include <cstdio>
 
+#include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 
@@ -18,11 +20,27 @@ Opening openForReading(const std::string& archivePath) {
     return archive;
 }
 
+bool isArchiveFile(const std::string& archivePath, const char* cantOpenLine) {
+    const std::optional<std::uint64_t> size = platform::regularFileSize(archivePath);
+    if (!size) {
+        std::printf(cantOpenLine, printable(archivePath).c_str());
+        return false;
+    }
+    if (*size < kHeaderSize) {
+        std::printf("ERROR!! %s is %" PRIu64 " bytes, too short to be a databin file.\n",
+                    printable(archivePath).c_str(), *size);
+        return false;
+    }
+    return true;
+}
+
 std::optional<OpenArchive> openArchive(const std::string& archivePath) {
+    constexpr const char* kCantOpen = "ERROR!! Can't open the databin file %s\n";
+    if (!isArchiveFile(archivePath, kCantOpen)) return std::nullopt;
     Opening opening = openForReading(archivePath);
     if (opening) return std::move(*opening);
     if (opening.failure() == OpenFailure::Missing || opening.failure() == OpenFailure::Unreadable) {
-        std::printf("ERROR!! Can't open the databin file %s\n", archivePath.c_str());
+        std::printf(kCantOpen, printable(archivePath).c_str());
     }
     return std::nullopt;
 }

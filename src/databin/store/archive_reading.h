@@ -55,8 +55,15 @@ private:
 // its index; creates nothing. Prints only the lines of the Unsettled and Damaged failures.
 Opening openForReading(const std::string& archivePath);
 
-// openForReading for list, verify and extract: a failure to open prints "ERROR!! Can't open the
-// databin file PATH" with the path as typed.
+// For the commands that check the archive they are given (all but the unpack and the import):
+// true when `archivePath` names a regular file (a link to one included) that holds at least the
+// 48-byte header. Otherwise prints `cantOpenLine` (a printf format taking the path, escaped) for
+// a path that names no regular file (a folder, a FIFO, nothing), or
+// "ERROR!! PATH is N bytes, too short to be a databin file." and returns false.
+bool isArchiveFile(const std::string& archivePath, const char* cantOpenLine);
+
+// openForReading for list, verify and extract, after isArchiveFile: a failure to open prints
+// "ERROR!! Can't open the databin file PATH" with the path's control bytes escaped.
 std::optional<OpenArchive> openArchive(const std::string& archivePath);
 
 // A pass runs over a loaded index while the archive is still open.

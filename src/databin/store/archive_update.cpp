@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "databin/format/printable.h"
 #include "databin/store/journal.h"
 #include "databin/store/placement.h"
 
@@ -39,7 +40,7 @@ bool settleUnfinishedUpdate(const std::string& archivePath) {
     std::optional<platform::File> archive = lockArchive(archivePath);
     if (!archive) {
         std::printf("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
-                    archivePath.c_str());
+                    printable(archivePath).c_str());
         return false;
     }
     return settleUnfinishedUpdateLocked(archivePath, *archive);
@@ -52,7 +53,7 @@ bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File
         case Rollback::Done:
             // Should the removal fail, the next command rolls back again, to the same bytes.
             (void)removeJournal(journalPath);
-            std::printf("Rolled back an unfinished update of %s.\n", archivePath.c_str());
+            std::printf("Rolled back an unfinished update of %s.\n", printable(archivePath).c_str());
             return true;
         case Rollback::Discarded:
             (void)removeJournal(journalPath);  // it describes no change of this archive
@@ -61,7 +62,7 @@ bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File
             break;
     }
     std::printf("ERROR!! Rolling back the unfinished update of %s failed; its journal %s is kept.\n",
-                archivePath.c_str(), journalPath.c_str());
+                printable(archivePath).c_str(), printable(journalPath).c_str());
     return false;
 }
 

@@ -6,9 +6,8 @@
 namespace databin {
 
 bool makeDirs(const std::string& path) {
-    constexpr const char* kSeparators = "/\\";
-    for (std::size_t i = path.find_first_of(kSeparators); i != std::string::npos;
-         i = path.find_first_of(kSeparators, i + 1)) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!platform::isPathSeparator(path[i])) continue;
         const std::string prefix = path.substr(0, i + 1);
         if (!platform::pathExists(prefix)) (void)platform::createDirectory(prefix);
     }
@@ -17,7 +16,7 @@ bool makeDirs(const std::string& path) {
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+    if (folder.empty() || platform::isPathSeparator(folder.back())) return folder + name;
     return folder + '/' + name;
 }
 

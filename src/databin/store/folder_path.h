@@ -9,8 +9,9 @@ namespace databin {
 // Every command writes below this directory of the current working directory.
 inline const std::string kOutputDir = "_outData/";
 
-// Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being
-// slash and backslash. True when something exists at `path` afterwards.
+// Creates every directory along `path` ("a/b/c/" gives a/, a/b/, a/b/c/), separators being the
+// system's (platform::isPathSeparator: a backslash only on Windows). True when something exists
+// at `path` afterwards.
 bool makeDirs(const std::string& path);
 
 // Joins a folder as the user typed it and a file name: a separator is put between them unless

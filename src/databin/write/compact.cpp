@@ -13,6 +13,7 @@
 #include "databin/format/byte_buffer.h"
 #include "databin/format/byte_order.h"
 #include "databin/format/index.h"
+#include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/write/compact_check.h"
 #include "databin/write/compact_plan.h"
@@ -105,15 +106,34 @@ bool writeCompacted(const platform::File& from, platform::File& to, const DataBi
 unsigned checkThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
 
 CompactStatus refuseDamaged(const std::string& archivePath, const EntryProblem& damage) {
-    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s\n", archivePath.c_str(),
-                damage.entryNumber, describeProblem(damage).c_str());
+    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s\n",
+                printable(archivePath).c_str(), damage.entryNumber, describeProblem(damage).c_str());
     return CompactStatus::Refused;
 }
 
-CompactStatus reportCompacted(const std::string& archivePath, std::uint64_t oldSize, std::uint64_t newSize) {
-    std::printf("Compacted %s: %" PRIu64 " bytes reclaimed, %" PRIu64 " bytes now.\n", archivePath.c_str(),
-                oldSize - newSize, newSize);
+CompactStatus reportCompacted(const std::string& archivePath, std::uint64_t oldSize, std::uint64_t newSize,
+                              bool dryRun = false) {
+    std::printf("%s %s: %" PRIu64 " bytes reclaimed, %" PRIu64 " bytes now.\n", dryRun ? "Would compact" : "Compacted",
+                printable(archivePath).c_str(), oldSize - newSize, newSize);
     return CompactStatus::Compacted;
+}
+
+// An archive of no entries, or one that would lose more than half its bytes, is more likely
+// another file read as an archive (any file with zeros at 0x20 has no entries) than an archive
+// that edits left mostly unused: it is refused with a line unless forced.
+bool refusedAsNoArchive(const std::string& archivePath, const DataBin& dataBin, const CompactPlan& plan) {
+    constexpr const char* kForce = "not compacted (--force compacts it anyway)";
+    if (dataBin.entries.empty()) {
+        std::printf("ERROR!! %s has no entries; %s.\n", printable(archivePath).c_str(), kForce);
+        return true;
+    }
+    const std::uint64_t reclaimed = dataBin.archiveSize - plan.newSize;
+    if (plan.newSize < dataBin.archiveSize && reclaimed > dataBin.archiveSize - reclaimed) {
+        std::printf("ERROR!! Compacting %s would remove %" PRIu64 " of its %" PRIu64 " bytes, more than half; %s.\n",
+                    printable(archivePath).c_str(), reclaimed, dataBin.archiveSize, kForce);
+        return true;
+    }
+    return false;
 }
 
 // Removes the new file after a failure; the archive itself has not been touched.
@@ -127,11 +147,18 @@ CompactStatus abandon(const std::string& tempPath, std::optional<platform::File>
 CompactStatus rewrite(const std::string& archivePath, platform::File& lock, const DataBin& dataBin,
                       const CompactPlan& plan, ReplaceFile replace) {
     const platform::File& source = lock;
-    const std::string tempPath = compactTempPath(archivePath);
+    // The new file goes beside the file itself and replaces it, not a link that names it: the
+    // link stays a link. (A link higher up the path leads to the same folder either way.)
+    const std::string realPath =
+        platform::pathKindOf(archivePath) == platform::PathKind::Link ? platform::realPathOf(archivePath) : archivePath;
+    const std::string tempPath = compactTempPath(realPath);
     (void)platform::removeFile(tempPath);  // left by a compaction that was cut short
-    std::optional<platform::File> temp = platform::File::createNew(tempPath);
+    // It holds the archive's bytes: it is never readable by more users than the archive is, and
+    // keeps the archive's owner and mode where the system allows.
+    std::optional<platform::File> temp = platform::File::createNewLike(tempPath, source);
     if (!temp) {
-        std::printf("ERROR!! Can't create %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
+        std::printf("ERROR!! Can't create %s; %s is left as it was.\n", printable(tempPath).c_str(),
+                    printable(archivePath).c_str());
         return abandon(tempPath, temp);
     }
     StreamCheck check(dataBin, source, checkThreadCount());
@@ -142,7 +169,8 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
         return refuseDamaged(archivePath, *damage);
     }
     if (!written || !temp->close()) {
-        std::printf("ERROR!! Can't write %s; %s is left as it was.\n", tempPath.c_str(), archivePath.c_str());
+        std::printf("ERROR!! Can't write %s; %s is left as it was.\n", printable(tempPath).c_str(),
+                    printable(archivePath).c_str());
         return abandon(tempPath, temp);
     }
     // The lock is held through the rename where the system allows it, so that no import can
@@ -151,11 +179,11 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     // the caller's own included: there an import that opens the old file in between makes the
     // rename fail, and the compaction is given up.
     if (platform::replaceNeedsTargetClosed()) (void)lock.close();
-    const bool replaced = replace(tempPath, archivePath);
+    const bool replaced = replace(tempPath, realPath);
     (void)lock.close();
     if (!replaced) {
-        std::printf("ERROR!! Can't put %s in the place of %s; %s is left as it was.\n", tempPath.c_str(),
-                    archivePath.c_str(), archivePath.c_str());
+        std::printf("ERROR!! Can't put %s in the place of %s; %s is left as it was.\n", printable(tempPath).c_str(),
+                    printable(archivePath).c_str(), printable(archivePath).c_str());
         return abandon(tempPath, temp);
     }
     return reportCompacted(archivePath, dataBin.archiveSize, plan.newSize);
@@ -165,11 +193,12 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
 
 std::string compactTempPath(const std::string& archivePath) { return archivePath + ".compact-tmp"; }
 
-CompactStatus compactArchive(const std::string& archivePath) {
-    return compactArchive(archivePath, platform::replaceFile);
+CompactStatus compactArchive(const std::string& archivePath, CompactOptions options) {
+    return compactArchive(archivePath, platform::replaceFile, options);
 }
 
-CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace) {
+CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace, CompactOptions options) {
+    if (!isArchiveFile(archivePath, "ERROR!! Can't open databin file %s\n")) return CompactStatus::Refused;
     Opening opening = openForUpdate(archivePath);
     if (!opening) {
         const OpenVerdict verdict = reportOpenFailure(WritingCommand::Compact, opening.failure(), archivePath);
@@ -181,11 +210,13 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
     if (const std::optional<EntryProblem> damage = findDamagedBounds(dataBin))
         return refuseDamaged(archivePath, *damage);
     const CompactPlan plan = planCompaction(dataBin);
-    if (plan.changesNothing(dataBin.archiveSize)) {
+    if (!options.force && refusedAsNoArchive(archivePath, dataBin, plan)) return CompactStatus::Refused;
+    if (options.dryRun || plan.changesNothing(dataBin.archiveSize)) {
         if (const std::optional<EntryProblem> damage = StreamCheck(dataBin, source, checkThreadCount()).wait()) {
             return refuseDamaged(archivePath, *damage);
         }
-        return reportCompacted(archivePath, dataBin.archiveSize, dataBin.archiveSize);
+        const std::uint64_t newSize = options.dryRun ? plan.newSize : dataBin.archiveSize;
+        return reportCompacted(archivePath, dataBin.archiveSize, newSize, options.dryRun);
     }
     return rewrite(archivePath, lock, dataBin, plan, replace);
 }

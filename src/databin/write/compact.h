@@ -27,7 +27,16 @@ std::string compactTempPath(const std::string& archivePath);
 // shared stored bytes still do; data positions keep their common alignment (up to 2048 bytes).
 // Prints "Compacted ARCHIVE: N bytes reclaimed, M bytes now." or one error line. On any
 // failure the archive is left as it was and the new file is removed.
-CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace);
-CompactStatus compactArchive(const std::string& archivePath);
+//
+// A file that is most likely no archive at all (a program, say, whose bytes at 0x20 are zero) is
+// refused, with status Refused and nothing changed: one of no entries, and one of which more than
+// half would go. `force` compacts those too. `dryRun` checks and plans as the compaction does,
+// prints "Would compact ARCHIVE: N bytes reclaimed, M bytes now." and changes nothing.
+struct CompactOptions {
+    bool force = false;
+    bool dryRun = false;
+};
+CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace, CompactOptions options = {});
+CompactStatus compactArchive(const std::string& archivePath, CompactOptions options = {});
 
 }  // namespace databin

@@ -33,14 +33,20 @@ struct NamedFile {
     std::uint64_t size = 0;  // known once compared
 };
 
-// Prints a line for each file that names no entry, and returns those that do, in entry order.
-// Nothing when two files name one entry, or one names an entry whose record is not in the file.
-std::optional<std::vector<NamedFile>> matchFiles(const std::vector<std::string>& names, const std::string& dir,
+// Prints a line for each file that is not a regular one or names no entry, and returns those
+// that do, in entry order. A link is never followed: in a folder from elsewhere, `0003.dat`
+// may point at any file of the user's. Nothing when two files name one entry, or one names an
+// entry whose record is not in the file.
+std::optional<std::vector<NamedFile>> matchFiles(const std::vector<platform::FolderItem>& items, const std::string& dir,
                                                  const DataBin& dataBin) {
     std::vector<NamedFile> matched;
-    for (const std::string& name : names) {
+    for (const auto& [name, kind] : items) {
         const std::optional<std::uint64_t> number = entryNumberOfName(name);
-        if (!number) {
+        if (kind == platform::PathKind::Link) {
+            std::printf("Skipped %s: a link, not followed.\n", printable(name).c_str());
+        } else if (kind != platform::PathKind::Regular) {
+            std::printf("Skipped %s: not a regular file.\n", printable(name).c_str());
+        } else if (!number) {
             std::printf("Skipped %s: not an entry's name.\n", printable(name).c_str());
         } else if (*number >= dataBin.entries.size()) {
             std::printf("Skipped %s: the archive has no entry %" PRIu64 ".\n", printable(name).c_str(), *number);
@@ -99,7 +105,7 @@ struct Compared {
 // lengths agree.
 Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& reader) {
     Compared result;
-    const std::optional<platform::File> opened = platform::File::openForRead(file.path);
+    const std::optional<platform::File> opened = platform::File::openRegularNoFollow(file.path);
     const std::optional<std::uint64_t> size = opened ? opened->size() : std::nullopt;
     if (!size) {
         result.failure = CompressFailure::CantOpen;
@@ -133,7 +139,7 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
     const auto commit = [&](std::size_t job, Compared& result) {
         if (result.failure != CompressFailure::None) {
             progress.clear();
-            reportCompressFailure(matched[job].path, result.failure);
+            reportCompressFailure(printable(matched[job].path), result.failure);
             return false;
         }
         matched[job].size = result.size;
@@ -185,9 +191,9 @@ std::optional<std::vector<std::string>> compressOnly(const std::vector<NamedFile
 void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
     if (result == UpdateResult::RolledBackLater) {
         std::printf("ERROR!! Writing %s failed, and so did undoing it; the next command rolls it back.\n",
-                    archivePath.c_str());
+                    printable(archivePath).c_str());
     } else {
-        std::printf("ERROR!! Writing %s failed; it is unchanged.\n", archivePath.c_str());
+        std::printf("ERROR!! Writing %s failed; it is unchanged.\n", printable(archivePath).c_str());
     }
 }
 
@@ -213,11 +219,13 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     std::vector<std::string> lines;
     bool writeFailed = false;
     const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
-    const auto work = [&](std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
+    const auto work = [&](std::size_t job) {
+        return compressFileQuietly(changed[job].path, archiveId, NewFileOpen::RegularOnly);
+    };
     const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
         if (outcome.failure != CompressFailure::None) {
             progress.clear();
-            reportCompressFailure(changed[job].path, outcome.failure);
+            reportCompressFailure(printable(changed[job].path), outcome.failure);
             return false;
         }
         if (!update.write(*outcome.file)) {
@@ -275,12 +283,14 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& given) {
     ImportDirOptions options = given;
     options.threadCount = std::max(options.threadCount, 1u);
-    std::optional<std::vector<std::string>> names = platform::listFiles(dir);
-    if (!names) {
-        std::printf("ERROR!! Can't read the folder %s\n", dir.c_str());
+    std::optional<std::vector<platform::FolderItem>> items = platform::listFiles(dir);
+    if (!items) {
+        std::printf("ERROR!! Can't read the folder %s\n", printable(dir).c_str());
         return ImportDirResult::FileFailed;
     }
-    std::sort(names->begin(), names->end());
+    std::sort(items->begin(), items->end(),
+              [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
+    if (!isArchiveFile(archivePath, "ERROR!! Can't read the databin file %s\n")) return ImportDirResult::Refused;
     Opening opening = openForUpdate(archivePath);
     if (!opening) {
         const OpenVerdict verdict = reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath);
@@ -288,7 +298,7 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     }
     DataBin& dataBin = opening->dataBin;
     platform::File& archive = opening->file;
-    std::optional<std::vector<NamedFile>> matched = matchFiles(*names, dir, dataBin);
+    std::optional<std::vector<NamedFile>> matched = matchFiles(*items, dir, dataBin);
     if (!matched) return ImportDirResult::Refused;
     if (!options.force && !folderFitsArchive(folderFilesOf(*matched), dataBin, archive, archivePath)) {
         return ImportDirResult::Refused;
@@ -312,7 +322,7 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     progress.clear();
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("%s %zu, unchanged %zu, skipped %zu.\n", options.dryRun ? "Would replace" : "Replaced", changed->size(),
-                matched->size() - changed->size(), names->size() - matched->size());
+                matched->size() - changed->size(), items->size() - matched->size());
     return ImportDirResult::Done;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "databin/format/printable.h"
+
 namespace databin {
 namespace {
 
@@ -58,7 +60,9 @@ Wording wordingOf(WritingCommand command, OpenFailure failure) {
 
 OpenVerdict reportOpenFailure(WritingCommand command, OpenFailure failure, const std::string& archivePath) {
     const Wording wording = wordingOf(command, failure);
-    if (wording.line != nullptr) std::printf(wording.line, archivePath.c_str());
+    // The import prints the path as typed, as it always has; the others escape it as every name.
+    const std::string shown = command == WritingCommand::Import ? archivePath : printable(archivePath);
+    if (wording.line != nullptr) std::printf(wording.line, shown.c_str());
     return wording.verdict;
 }
 

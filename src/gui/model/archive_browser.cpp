@@ -108,13 +108,14 @@ void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& 
 }
 
 std::string ArchiveBrowser::importFolderPreview(const std::string& dir) const {
-    const std::optional<std::vector<std::string>> names = platform::listFiles(dir);
-    if (!names) return "The folder " + dir + " cannot be read.\n";
+    const std::optional<std::vector<platform::FolderItem>> items = platform::listFiles(dir);
+    if (!items) return "The folder " + dir + " cannot be read.\n";
     std::vector<std::pair<std::uint64_t, std::string>> named;
     std::size_t otherCount = 0;
-    for (const std::string& name : *names) {
+    for (const auto& [name, kind] : *items) {
         const std::optional<std::uint64_t> number = databin::entryNumberOfName(name);
-        if (number && *number < rows_.listing().entries.size()) {
+        // The folder import skips links and what is not a regular file: so does its preview.
+        if (kind == platform::PathKind::Regular && number && *number < rows_.listing().entries.size()) {
             named.emplace_back(*number, name);
         } else {
             ++otherCount;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "archive_builder/archive_builder.h"
+#include "platform/file.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
@@ -30,10 +31,11 @@ TEST(JoinPath, PutsOneSeparatorBetweenAFolderAndAName) {
         std::string joined;
     };
     const Case cases[] = {
-        {"", "0001.dat"},                 // no folder: the name alone, in the working directory
-        {"out", "out/0001.dat"},          //
-        {"out/", "out/0001.dat"},         // the folder's own separator is kept
-        {"out\\", "out\\0001.dat"},       // as typed on Windows
+        {"", "0001.dat"},          // no folder: the name alone, in the working directory
+        {"out", "out/0001.dat"},   //
+        {"out/", "out/0001.dat"},  // the folder's own separator is kept
+        // a separator as typed on Windows; elsewhere a byte of the folder's name
+        {"out\\", platform::isPathSeparator('\\') ? "out\\0001.dat" : "out\\/0001.dat"},
         {"a dir/b", "a dir/b/0001.dat"},  //
     };
     for (const Case& c : cases) EXPECT_EQ(joinPath(c.folder, "0001.dat"), c.joined) << c.folder;

@@ -40,7 +40,7 @@ Compacted compactWith(const std::function<void()>& armFault, ReplaceFile replace
     archive_builder::writeFile("archive.bin", bloatedArchive());
     armFault();
     testing::internal::CaptureStdout();
-    const CompactStatus status = compactArchive("archive.bin", replace);
+    const CompactStatus status = compactArchive("archive.bin", replace, {.force = true});
     std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     return {status, std::move(output), archive_builder::readFile("archive.bin").value()};

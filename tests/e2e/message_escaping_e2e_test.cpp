@@ -1,0 +1,55 @@
+// Bytes that could steer a terminal are escaped in every message: names from the archive, names
+// from a folder and paths typed on the command line, C0 and DEL as well as the C1 controls in
+// UTF-8 (C2 80 to C2 9F).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive_builder/archive_builder.h"
+#include "support/import_archive.h"
+#include "support/run_tool.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using archive_builder::ArchiveBuilder;
+using archive_builder::storedEntry;
+using archive_builder::textBytes;
+using archive_builder::writeFile;
+using test_support::runTool;
+using test_support::ScratchDir;
+using test_support::toolLines;
+
+// CSI as a C1 control in UTF-8, then "2J": on a UTF-8 terminal, "clear the screen".
+const std::string kCsi = "\xc2\x9b";
+
+TEST(MessageEscapingE2E, AC1ControlInAModelNameIsEscaped) {
+    ScratchDir dir;
+    ArchiveBuilder builder;
+    builder.add(storedEntry(archive_builder::modelContent("a" + kCsi + "2Jb", 0x80)));
+    writeFile("archive.bin", builder.build());
+    const test_support::ToolRun run = runTool({"ngpcList", "archive.bin"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("00000_a\\xc2\\x9b2Jb.TMC"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(kCsi), std::string::npos);
+}
+
+TEST(MessageEscaping, NamesFromAFolderAndTypedPathsAreEscaped) {
+    ScratchDir dir;
+    writeFile("archive.bin", test_support::importArchive().bytes);
+    writeFile("notes" + kCsi + "2J.txt", textBytes("mine"));
+    const test_support::ToolRun imported = runTool({"ngpcImportDir", ".", "archive.bin"});
+    EXPECT_EQ(imported.exitStatus, 0);
+    EXPECT_EQ(imported.output,
+              "Skipped archive.bin: not an entry's name.\n"
+              "Skipped notes\\xc2\\x9b2J.txt: not an entry's name.\n"
+              "Replaced 0, unchanged 0, skipped 2.\n");
+    const test_support::ToolRun listed = runTool({"ngpcList", "no\x1b]0;title\x07" + kCsi + "such.bin"});
+    EXPECT_EQ(listed.exitStatus, 2);
+    EXPECT_EQ(listed.output, "ERROR!! Can't open the databin file no\\x1b]0;title\\x07\\xc2\\x9bsuch.bin\n");
+    const test_support::ToolRun folder = runTool({"ngpcImportDir", "gone\x1b[2J", "archive.bin"});
+    EXPECT_EQ(folder.exitStatus, 1);
+    EXPECT_EQ(folder.output, "ERROR!! Can't read the folder gone\\x1b[2J\n");
+}
+
+}  // namespace
