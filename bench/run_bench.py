@@ -12,6 +12,7 @@ import datetime
 import os
 import platform
 import random
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -47,7 +48,11 @@ COMPACT_VS_CP = 1.5  # databin ngpcCompact within this of cp of the archive
 COMPACT_CORPUS = "large"
 COMPACT_IMPORTS = 200
 # The reading commands against the unpack's wall time on one corpus: at most this share of it.
-READ_SIDE_VS_UNPACK = {"ngpcList": 1 / 20, "ngpcVerify": 0.7, "ngpcExtract of one entry": 1 / 50}
+READ_SIDE_VS_UNPACK = {"ngpcList": 1 / 20, "ngpcList --kinds": 1 / 20, "ngpcVerify": 0.7,
+                       "ngpcExtract of one entry": 1 / 50, "ngpcFind of one needle": 0.7}
+# ngpcFind against what a user does without it: the unpack, then grep -r -l over _outData/.
+FIND_NEEDLE = "camera"
+FIND_VS_UNPACK_AND_GREP = 0.5
 
 
 @dataclass
@@ -639,6 +644,21 @@ def bench_read_side(corpus, args, databin, work):
         got = tree_summary(os.path.join(run_dir, "_outData"))
         return None if got[0] == len(corpus.entries) else f"wrote {got[0]} files"
 
+    def kinds_listed(run_dir):
+        text = open(os.path.join(run_dir, "kinds.txt")).read()
+        return None if text.startswith("kind ") else f"printed {text[:200]!r}"
+
+    def found(run_dir):
+        lines = open(os.path.join(run_dir, "find.txt")).read().splitlines()
+        return None if lines and lines[-1].startswith(f"Searched {len(corpus.entries)} entries: ") else \
+            f"printed {lines[-1:]!r}"
+
+    def grepped(run_dir):
+        return None if os.path.exists(os.path.join(run_dir, "grep.txt")) else "grep wrote nothing"
+
+    unpack_and_grep = (f"{shlex.quote(databin)} ngpcUnpack {shlex.quote(corpus.archive)} > /dev/null && "
+                       f"grep -r -l {FIND_NEEDLE} _outData/ > grep.txt; exit 0")
+
     commands = [
         Command("databin ngpcUnpack", [databin, "ngpcUnpack", corpus.archive], "tool", check=unpacked),
         Command("databin ngpcList", [databin, "ngpcList", corpus.archive], "variant", stdout_to="list.txt",
@@ -647,6 +667,11 @@ def bench_read_side(corpus, args, databin, work):
                 check=verified),
         Command("databin ngpcExtract of one entry", [databin, "ngpcExtract", corpus.archive, "out", str(middle)],
                 "variant", check=extracted),
+        Command("databin ngpcList --kinds", [databin, "ngpcList", corpus.archive, "--kinds"], "variant",
+                stdout_to="kinds.txt", check=kinds_listed),
+        Command("databin ngpcFind of one needle", [databin, "ngpcFind", corpus.archive, FIND_NEEDLE], "variant",
+                stdout_to="find.txt", check=found),
+        Command("ngpcUnpack + grep -r -l", ["sh", "-c", unpack_and_grep], "peer", check=grepped),
     ]
     results = run_rounds(commands, args.rounds, work)
     tool = results["databin ngpcUnpack"]
@@ -656,6 +681,8 @@ def bench_read_side(corpus, args, databin, work):
     for name, bound in READ_SIDE_VS_UNPACK.items():
         ratio = results[f"databin {name}"].median("wall") / unpack_wall
         print(f"- {verdict(f'{name}: {ratio:.3f} of the unpack (1/{1 / ratio:.0f})', ratio <= bound, f'<= {bound:.3f}')}")
+    ratio = results["databin ngpcFind of one needle"].median("wall") / results["ngpcUnpack + grep -r -l"].median("wall")
+    print(f"- {verdict(f'ngpcFind of one needle: {ratio:.3f} of ngpcUnpack + grep -r -l ({1 / ratio:.1f}x faster)', ratio <= FIND_VS_UNPACK_AND_GREP, f'<= {FIND_VS_UNPACK_AND_GREP}')}")
 
 
 # ---- memory of the reading commands -------------------------------------------------------------

@@ -1,4 +1,4 @@
-// make_fuzz_seeds DIR: writes the seed corpora of the fuzz targets into DIR/unpack, DIR/list,
+// make_fuzz_seeds DIR: writes the seed corpora of the fuzz targets into DIR/unpack, DIR/list, DIR/find,
 // DIR/import, DIR/cli, DIR/compact and DIR/import_dir: small sound archives of every kind of
 // entry, the same archives damaged and cut short, archives with bytes no entry uses, files to
 // put back, and command lines. Kept small (a few KiB) so that mutations stay fast.
@@ -189,6 +189,20 @@ bool writeAll(const fs::path& dir, const std::vector<Seed>& seeds) {
     return true;
 }
 
+// Find inputs: a flags byte and a needle-picking byte before each archive, some ignoring case,
+// some on two threads, needles of one to eight bytes.
+std::vector<Seed> findSeeds(const std::vector<Seed>& archives) {
+    std::vector<Seed> seeds;
+    std::uint8_t flags = 0;
+    for (const Seed& archive : archives) {
+        Seed seed{"find-" + archive.name, {flags, static_cast<std::uint8_t>(flags * 37 + 5)}};
+        seed.bytes.insert(seed.bytes.end(), archive.bytes.begin(), archive.bytes.end());
+        seeds.push_back(std::move(seed));
+        flags = static_cast<std::uint8_t>((flags + 9) & 0x1F);
+    }
+    return seeds;
+}
+
 }  // namespace
 
 // Seeds of the diff target: an archive against itself, and against a copy whose last bytes
@@ -220,9 +234,9 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     const std::vector<Seed> archives = archiveSeeds();
     if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "list", archives) ||
-        !writeAll(dir / "import", importSeeds(archives)) || !writeAll(dir / "cli", cliSeeds()) ||
-        !writeAll(dir / "compact", compactSeeds(archives)) || !writeAll(dir / "import_dir", importDirSeeds(archives)) ||
-        !writeAll(dir / "diff", diffSeeds(archives))) {
+        !writeAll(dir / "find", findSeeds(archives)) || !writeAll(dir / "import", importSeeds(archives)) ||
+        !writeAll(dir / "cli", cliSeeds()) || !writeAll(dir / "compact", compactSeeds(archives)) ||
+        !writeAll(dir / "import_dir", importDirSeeds(archives)) || !writeAll(dir / "diff", diffSeeds(archives))) {
         std::fprintf(stderr, "can't write the seeds under %s\n", argv[1]);
         return 1;
     }

@@ -12,8 +12,8 @@ build_fuzz() {
     cmake --build "$dir" -j "$JOBS"
 }
 
-# fuzz_targets DIR: the names of the targets built in DIR (unpack, list, import, cli, compact,
-# import_dir, diff): every one that fuzz/CMakeLists.txt builds.
+# fuzz_targets DIR: the names of the targets built in DIR (unpack, list, find, import, cli,
+# compact, import_dir, diff): every one that fuzz/CMakeLists.txt builds.
 fuzz_targets() {
     local exe
     for exe in "$1"/fuzz/*_fuzzer; do

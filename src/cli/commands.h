@@ -28,6 +28,7 @@ int importDirCommand(const CommandArgs& args);
 int helpCommand(const CommandArgs& args);
 int versionCommand(const CommandArgs& args);
 int compactCommand(const CommandArgs& args);
+int findCommand(const CommandArgs& args);
 int diffCommand(const CommandArgs& args);
 
 }  // namespace cli

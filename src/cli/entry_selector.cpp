@@ -23,16 +23,20 @@ std::optional<std::uint32_t> parseNumber(std::string_view digits) {
 }  // namespace
 
 std::optional<SelectorWord> parseSelector(std::string_view word) {
-    if (word.empty()) return std::nullopt;
+    constexpr std::string_view kKindWord = "kind:";
+    if (word.empty() || word == kKindWord) return std::nullopt;
+    if (word.substr(0, kKindWord.size()) == kKindWord) {
+        return SelectorWord{true, true, 0, 0, std::string(word.substr(kKindWord.size()))};
+    }
     if (word.find_first_not_of("0123456789-") != std::string_view::npos) {
-        return SelectorWord{true, 0, 0, std::string(word)};
+        return SelectorWord{true, false, 0, 0, std::string(word)};
     }
     const std::size_t dash = word.find('-');
     const std::optional<std::uint32_t> first = parseNumber(word.substr(0, dash));
     const std::optional<std::uint32_t> last =
         dash == std::string_view::npos ? first : parseNumber(word.substr(dash + 1));
     if (!first || !last || *first > *last) return std::nullopt;
-    return SelectorWord{false, *first, *last, {}};
+    return SelectorWord{false, false, *first, *last, {}};
 }
 
 SelectionWords parseSelection(const std::vector<std::string>& words) {
@@ -43,7 +47,9 @@ SelectionWords parseSelection(const std::vector<std::string>& words) {
             result.badWord = word;
             return result;
         }
-        if (selector->isPattern) {
+        if (selector->isKind) {
+            result.selection.addKind(selector->pattern);
+        } else if (selector->isPattern) {
             result.selection.addPattern(selector->pattern);
         } else {
             result.selection.addRange(selector->first, selector->last);

@@ -16,7 +16,8 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     // Each row: the short word in a column of its own, then the full word and its arguments.
     for (const char* line : {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
                              "  list        ngpcList ARCHIVE [--json] [--kinds] ", "  verify      ngpcVerify ARCHIVE ",
-                             "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] ",
+                             "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind] ",
+                             "  find        ngpcFind ARCHIVE NEEDLE... [OPTION ...] ",
                              "  import-dir  ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force] ",
                              "  diff        ngpcDiff OLD NEW [--json] [--extract DIR] ",
                              "  compact     ngpcCompact ARCHIVE [--force] [--dry-run] ", "              help "}) {

@@ -302,7 +302,8 @@ TEST(ExtractE2E, SelectorsPickEntriesByNumberRangeAndPattern) {
          {"002?.dat", "0"},
          only(all, {"0000.dat", "0020.dat", "0021.dat", "0022.dat", "0023.dat", "0024.dat", "0025.dat", "0026.dat",
                     "0027.dat", "0028.dat", "0029.dat"})},
-        {"numbers past the end select nothing", {"99-200"}, {}},
+        {"numbers past the end select nothing more", {"99-200", "19"}, only(all, {"00019_model18.TMCL"})},
+        {"a kind", {"kind:model"}, only(all, {"00018_model18.TMC"})},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"ngpcExtract", "a b.databin", "out dir/x/y"};
@@ -365,11 +366,13 @@ TEST(ReadCommandsE2E, UsageErrorsAndUnreadableArchivesEndWithStatus2) {
         {{"ngpcList", "a", "b"}, "", "usage: databin ngpcList ARCHIVE [--json] [--kinds]\n"},
         {{"ngpcVerify"}, "", "usage: databin ngpcVerify ARCHIVE\n"},
         {{"ngpcVerify", "a", "--fast"}, "", "usage: databin ngpcVerify ARCHIVE\n"},
-        {{"ngpcExtract", "a"}, "", "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},
-        {{"ngpcExtract", "cut.bin", "out", "5-3"}, "", "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},
+        {{"ngpcExtract", "a"}, "", "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind]\n"},
+        {{"ngpcExtract", "cut.bin", "out", "5-3"},
+         "",
+         "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind]\n"},
         {{"ngpcExtract", "cut.bin", "out", "99999999999"},
          "",
-         "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]\n"},
+         "usage: databin ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind]\n"},
         {{"ngpcList", "missing.bin"}, "ERROR!! Can't open the databin file missing.bin\n", ""},
         {{"ngpcVerify", "missing.bin"}, "ERROR!! Can't open the databin file missing.bin\n", ""},
         {{"ngpcExtract", "missing.bin", "out"}, "ERROR!! Can't open the databin file missing.bin\n", ""},

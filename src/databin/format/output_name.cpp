@@ -49,6 +49,12 @@ bool hasModelSignature(ByteView content) {
 
 bool namesCompanion(std::string_view outputName) { return endsWith(outputName, ".TMCL"); }
 
+std::string kindOutputName(std::uint32_t entryNumber, std::string_view extension) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04" PRIu32 ".", entryNumber);
+    return number + std::string(extension);
+}
+
 const std::string& OutputNamer::nameFor(std::uint32_t entryNumber, ByteView content) {
     if (hasModelSignature(content)) {
         for (std::size_t i = 0; i < kModelNameSize; ++i) {

@@ -26,6 +26,10 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name);
 // other name the unpack gives ends so.
 bool namesCompanion(std::string_view outputName);
 
+// The name of entry `entryNumber` by its kind's extension: "0123.dds", the number padded to
+// four digits as in a ".dat" name.
+std::string kindOutputName(std::uint32_t entryNumber, std::string_view extension);
+
 class OutputNamer {
 public:
     explicit OutputNamer(std::string outputDir) : outputDir_(std::move(outputDir)) {}

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "databin/format/entry_kind.h"
+#include "databin/format/output_name.h"
+
 namespace databin {
 
 bool globMatch(std::string_view pattern, std::string_view name) {
@@ -40,6 +43,8 @@ void EntrySelection::addRange(std::uint32_t first, std::uint32_t last) { ranges_
 
 void EntrySelection::addPattern(std::string pattern) { patterns_.push_back(std::move(pattern)); }
 
+void EntrySelection::addKind(std::string pattern) { kinds_.push_back(std::move(pattern)); }
+
 bool EntrySelection::selectsNumber(std::uint64_t entryNumber) const {
     return all_ || std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& range) {
                return range.first <= entryNumber && entryNumber <= range.last;
@@ -49,6 +54,14 @@ bool EntrySelection::selectsNumber(std::uint64_t entryNumber) const {
 bool EntrySelection::selectsName(std::string_view name) const {
     return std::any_of(patterns_.begin(), patterns_.end(),
                        [&](const std::string& pattern) { return globMatch(pattern, name); });
+}
+
+bool EntrySelection::selectsEntry(std::string_view name, ByteView prefix) const {
+    if (selectsName(name)) return true;
+    if (kinds_.empty()) return false;
+    const std::string kind = entryKind(prefix, namesCompanion(name));
+    return std::any_of(kinds_.begin(), kinds_.end(),
+                       [&](const std::string& pattern) { return globMatch(pattern, kind); });
 }
 
 }  // namespace databin

@@ -1,11 +1,13 @@
-// Which entries a command works on: entry numbers and ranges of them, and wildcard patterns on
-// the entries' output names.
+// Which entries a command works on: entry numbers and ranges of them, wildcard patterns on the
+// entries' output names, and on their kinds.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "databin/format/byte_order.h"
 
 namespace databin {
 
@@ -22,13 +24,19 @@ public:
     void addRange(std::uint32_t first, std::uint32_t last);
     // Entries whose output name, without its folder, matches `pattern` (see globMatch).
     void addPattern(std::string pattern);
+    // Entries whose kind (entryKind()) matches `pattern` (see globMatch): "dds", "tag:*".
+    void addKind(std::string pattern);
 
     bool selectsAll() const { return all_; }
-    bool hasPatterns() const { return !patterns_.empty(); }
+    // True when entries are selected by what their first bytes make them: a name or a kind.
+    bool hasPatterns() const { return !patterns_.empty() || !kinds_.empty(); }
     // True when the entry is selected by its number alone.
     bool selectsNumber(std::uint64_t entryNumber) const;
     // True when a pattern matches the output name `name`.
     bool selectsName(std::string_view name) const;
+    // True when a pattern matches the output name `name`, or a kind pattern the kind of the
+    // content that begins with `prefix` (at least its first kKindPrefixSize bytes, when it has them).
+    bool selectsEntry(std::string_view name, ByteView prefix) const;
 
 private:
     struct Range {
@@ -38,6 +46,7 @@ private:
     bool all_ = false;
     std::vector<Range> ranges_;
     std::vector<std::string> patterns_;
+    std::vector<std::string> kinds_;
 };
 
 }  // namespace databin

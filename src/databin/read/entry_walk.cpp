@@ -87,12 +87,12 @@ public:
             advance(i);
             return;
         }
-        // An entry that a pattern may select is named from its prefix before it is read whole.
+        // An entry that a pattern or a kind may select is named from its prefix before it is read whole.
         EntryRead read = wholeRead != nullptr    ? *wholeRead
                          : readsWholeByNumber(i) ? reader_.read(i)
                                                  : reader_.readPrefix(i);
         const std::string& name = namer_.nameFor(i, read.content);
-        const bool selected = byNumber || selection_.selectsName(name);
+        const bool selected = byNumber || selection_.selectsEntry(name, read.content);
         if (selected && !byNumber && whole_) read = reader_.read(i);
         if (selected) {
             sink_.commit(
@@ -107,13 +107,14 @@ private:
         return bytesToRead(dataBin_, header_, dataBin_.entries[i]) > kWholeReadLimit;
     }
 
-    // Reads entry `i` piece by piece and commits each piece as it comes. One that a pattern may
+    // Reads entry `i` piece by piece and commits each piece as it comes. One that a pattern or a kind may
     // select is named from its prefix first; one selected by number is named from its first piece.
     void visitStreamed(std::uint32_t i, bool byNumber) {
         const std::string* name = nullptr;
         if (!byNumber) {
-            name = &namer_.nameFor(i, reader_.readPrefix(i).content);
-            if (!selection_.selectsName(*name)) return;
+            const EntryRead prefix = reader_.readPrefix(i);
+            name = &namer_.nameFor(i, prefix.content);
+            if (!selection_.selectsEntry(*name, prefix.content)) return;
         }
         std::uint64_t offset = 0;
         reader_.readPieces(i, [&](ByteView piece, bool last, const std::optional<EntryProblem>& problem) {

@@ -1,8 +1,11 @@
 // Extracting selected entries into a folder.
 #include "databin/read/extract.h"
 
+#include <cinttypes>
 #include <cstdio>
 
+#include "databin/format/entry_kind.h"
+#include "databin/format/output_name.h"
 #include "databin/format/printable.h"
 #include "databin/read/output_file.h"
 #include "databin/store/folder_path.h"
@@ -10,16 +13,31 @@
 namespace databin {
 namespace {
 
-// Reports each entry's problems and writes its file into the folder.
+bool makeOutDir(const std::string& outDir) {
+    // A link in the place of the folder would take the files wherever it points.
+    if (makeDirs(outDir) && isOutputFolder(outDir)) return true;
+    std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
+    return false;
+}
+
+// Reports each entry's problems and writes its file into the folder, which it creates before
+// the first file unless it is there already.
 class ExtractSink : public EntrySink {
 public:
     // `archiveId` is the archive being read, never written over.
-    ExtractSink(const std::string& outDir, std::optional<platform::FileId> archiveId, ProgressObserver* progress)
-        : outDir_(outDir), progress_(progress), file_(archiveId) {}
+    ExtractSink(const std::string& outDir, ExtractNaming naming, bool outDirMade,
+                std::optional<platform::FileId> archiveId, ProgressObserver* progress)
+        : outDir_(outDir), naming_(naming), outDirMade_(outDirMade), progress_(progress), file_(archiveId) {}
 
     void commit(const WalkedEntry& walked) override {
+        if (!outDirMade_ && !outDirFailed_) {
+            if (progress_ != nullptr) progress_->clear();
+            outDirMade_ = makeOutDir(outDir_);
+            outDirFailed_ = !outDirMade_;
+        }
+        if (outDirFailed_) return;        // nothing more is written, nor reported
         if (walked.contentOffset == 0) {  // the entry's first piece
-            path_ = joinPath(outDir_, walked.name);
+            path_ = joinPath(outDir_, nameOf(walked));
             (void)file_.open(path_);  // a failure shows in finish()
         }
         (void)file_.append(walked.content);
@@ -41,9 +59,22 @@ public:
 
     std::uint64_t written() const { return written_; }
     bool damaged() const { return damaged_; }
+    bool outDirFailed() const { return outDirFailed_; }
+    bool outDirMade() const { return outDirMade_; }
 
 private:
+    // The unpack's name, or by kind NNNN.EXT when the first piece shows a kind with an extension.
+    std::string nameOf(const WalkedEntry& walked) const {
+        if (naming_ != ExtractNaming::ByKind) return walked.name;
+        const std::string kind = entryKind(walked.content, namesCompanion(walked.name));
+        const std::string_view extension = kindExtension(kind);
+        return extension.empty() ? walked.name : kindOutputName(walked.entryNumber, extension);
+    }
+
     const std::string& outDir_;
+    const ExtractNaming naming_;
+    bool outDirMade_;
+    bool outDirFailed_ = false;
     ProgressObserver* progress_;
     std::string path_;  // of the entry being written
     OutputFile file_;
@@ -54,17 +85,22 @@ private:
 }  // namespace
 
 ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
-                           ProgressObserver* progress, unsigned threadCount) {
+                           ProgressObserver* progress, unsigned threadCount, ExtractNaming naming) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
-    // A link in the place of the folder would take the files wherever it points.
-    if (!makeDirs(outDir) || !isOutputFolder(outDir)) {
-        std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
-        return ReadOutcome::Damaged;
-    }
-    ExtractSink sink(outDir, archive->file.id(), progress);
+    // Every entry makes the folder whatever the archive holds, as the unpack makes _outData/;
+    // selectors make it only once they pick an entry.
+    const bool everyEntry = selection.selectsAll();
+    if (everyEntry && !makeOutDir(outDir)) return ReadOutcome::Damaged;
+    ExtractSink sink(outDir, naming, everyEntry, archive->file.id(), progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
+    if (sink.outDirFailed()) return ReadOutcome::Damaged;
+    if (!sink.outDirMade()) {
+        std::printf("Extracted nothing: no entry of the %zu is selected; %s is not created\n",
+                    archive->dataBin.entries.size(), outDir.c_str());
+        return ReadOutcome::Damaged;
+    }
     std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),
                 archive->dataBin.entries.size(), printable(outDir).c_str());
     return sink.damaged() ? ReadOutcome::Damaged : ReadOutcome::Sound;

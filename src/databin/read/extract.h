@@ -10,11 +10,20 @@
 
 namespace databin {
 
+// How extracted files are named.
+enum class ExtractNaming {
+    AsUnpacked,  // exactly as the unpack names them
+    ByKind,      // NNNN.EXT for an entry whose kind has an extension ("0123.dds"); the rest as unpacked
+};
+
 // Writes the entries of the archive at `archivePath` that `selection` picks into `outDir`,
 // created with its parents when missing. A damaged entry is reported as the unpack reports it
 // and written as the unpack writes it. Ends with "Extracted N of M entries to OUTDIR" (N files
-// written, M entries in the archive) unless the archive or the folder could not be had.
+// written, M entries in the archive) unless the archive or the folder could not be had. When
+// selectors pick no entry at all, `outDir` is not created and the last line says so
+// ("Extracted nothing: no entry of the M is selected; OUTDIR is not created"): Damaged.
 ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
-                           ProgressObserver* progress = nullptr, unsigned threadCount = 1);
+                           ProgressObserver* progress = nullptr, unsigned threadCount = 1,
+                           ExtractNaming naming = ExtractNaming::AsUnpacked);
 
 }  // namespace databin

@@ -1,0 +1,95 @@
+// The ngpcFind command: "ngpcFind ARCHIVE NEEDLE... [--in SELECTOR]... [--hex] [--ignore-case]
+// [--utf16] [--json]".
+#include <cctype>
+
+#include "cli/command_words.h"
+#include "cli/commands.h"
+#include "cli/entry_selector.h"
+#include "cli/progress_line.h"
+#include "cli/thread_count.h"
+#include "databin/read/find.h"
+#include "databin/read/needle_search.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kUsage = "ARCHIVE NEEDLE... [--in SELECTOR]... [--hex] [--ignore-case] [--utf16] [--json]";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes a word of hex digits spells, two digits a byte, blanks between them allowed
+// ("44445320", "44 44 53 20"); nothing for an odd count of digits, another character or no digit.
+std::optional<std::string> hexBytes(std::string_view word) {
+    std::string digits;
+    for (const char c : word) {
+        if (c == ' ') continue;
+        if (hexValue(c) < 0) return std::nullopt;
+        digits += c;
+    }
+    if (digits.empty() || digits.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        bytes += static_cast<char>(hexValue(digits[i]) * 16 + hexValue(digits[i + 1]));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int findCommand(const CommandArgs& args) {
+    std::string archivePath;
+    std::vector<std::string> needleWords;
+    std::vector<std::string> selectorWords;
+    bool hex = false;
+    bool ignoreCase = false;
+    bool utf16 = false;
+    bool json = false;
+    CLI::App parser{"Search the decoded entries of a databin archive for text or bytes.", "databin ngpcFind"};
+    parser.add_option("ARCHIVE", archivePath, "the archive")->required();
+    parser.add_option("NEEDLE", needleWords, "text, or bytes in hex with --hex")->required();
+    parser.add_option("--in", selectorWords, "search only these entries: a number, a range, a pattern or kind:KIND")
+        ->take_all()
+        ->allow_extra_args(false);
+    parser.add_flag("--hex", hex, "every NEEDLE is bytes in hex digits (44445320)");
+    parser.add_flag("--ignore-case", ignoreCase, "ASCII letters match either case");
+    parser.add_flag("--utf16", utf16, "also search the UTF-16LE form of every text NEEDLE");
+    parser.add_flag("--json", json, "print one JSON document instead of lines");
+    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    if (hex && utf16) return reportUsageError(parser, "--utf16 takes text needles, not --hex ones", kUsage);
+    databin::FindRequest request;
+    request.ignoreCase = ignoreCase;
+    for (const std::string& word : needleWords) {
+        const std::optional<std::string> needle = hex ? hexBytes(word) : std::optional<std::string>(word);
+        if (!needle || needle->empty()) {
+            return reportUsageError(parser, "\"" + word + "\" is no " + (hex ? "hex bytes" : "text") + " to search for",
+                                    kUsage);
+        }
+        request.needles.push_back(*needle);
+        if (utf16) request.needles.push_back(databin::utf16leOf(*needle));
+    }
+    const SelectionWords selection =
+        selectorWords.empty() ? SelectionWords{databin::EntrySelection::all(), {}} : parseSelection(selectorWords);
+    if (selection.badWord) {
+        return reportUsageError(parser, "\"" + *selection.badWord + "\" is no entry number, range, pattern or kind",
+                                kUsage);
+    }
+    ProgressLine progress;
+    switch (databin::findInArchive(archivePath, selection.selection, request,
+                                   json ? databin::FindFormat::Json : databin::FindFormat::Text, &progress,
+                                   threadCount())) {
+        case databin::FindOutcome::Matched:
+            return kExitOk;
+        case databin::FindOutcome::NothingMatched:
+            return kExitDamaged;
+        case databin::FindOutcome::Unreadable:
+            break;
+    }
+    return kExitUsage;
+}
+
+}  // namespace cli
