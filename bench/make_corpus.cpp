@@ -8,6 +8,8 @@
 //   make_bench_corpus unpack bulk DIR
 //       the same three files for 24 game-like entries of 16 MiB, all zlib streams: a test of
 //       inflating alone, as little else as an unpack can do
+//   make_bench_corpus bomb DIR
+//       DIR/archive.databin  three entries, the middle one 4095 MiB of zeros from a 4 MB stream
 //   make_bench_corpus import DIR
 //       DIR/new.dat          64 MiB of game-like data to import
 //       DIR/target.databin   a small archive to import it into
@@ -210,8 +212,23 @@ bool writeImportCorpus(const std::string& dir) {
     return archive_builder::writeFile(dir + "/target.databin", target.build());
 }
 
+// A bomb: three entries, the middle one 4095 MiB of zeros from a stream of about 4 MB.
+constexpr std::uint32_t kBombMebibytes = 4095;
+
+bool writeBombCorpus(const std::string& dir) {
+    archive_builder::ArchiveBuilder bomb;
+    bomb.add(archive_builder::storedEntry(archive_builder::textBytes("before")));
+    bomb.add(archive_builder::zeroBombEntry(kBombMebibytes));
+    bomb.add(archive_builder::storedEntry(archive_builder::textBytes("after")));
+    const Bytes archive = bomb.build();
+    std::printf("bomb: 3 entries, %.1f MB decoded, archive %.1f MB\n", (std::uint64_t{kBombMebibytes} << 20) / 1e6,
+                archive.size() / 1e6);
+    return archive_builder::writeFile(dir + "/archive.databin", archive);
+}
+
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s unpack tiny|small|large|bulk DIR\n       %s import DIR\n", program, program);
+    std::fprintf(stderr, "usage: %s unpack tiny|small|large|bulk DIR\n       %s import DIR\n       %s bomb DIR\n",
+                 program, program, program);
     return 2;
 }
 
@@ -231,6 +248,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         return usage(argv[0]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "bomb") == 0) {
+        if (writeBombCorpus(argv[2])) return 0;
+        std::fprintf(stderr, "can't write the bomb in %s\n", argv[2]);
+        return 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "import") == 0) {
         if (writeImportCorpus(argv[2])) return 0;

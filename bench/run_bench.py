@@ -33,8 +33,10 @@ UNPACK_VS_FLOOR = {"large": 1.4}  # databin within this of cp -r + pure decode
 # The default thread count against DATABIN_THREADS=1: at least this much faster.
 THREADS_VS_ONE = {"small": 1.3, "large": 1.5}
 UNPACK_VS_BSDTAR = {"large": 2.8}  # databin on every core against bsdtar: at least this much faster
-# Bytes in flight between the decoding threads and the writer: the larger of these two.
-IN_FLIGHT_FLOOR = 256 * MIB
+# Peak RSS of every reading command (unpack, verify, extract), whatever the entries' sizes and
+# the thread count here: a constant.
+READ_RSS_CAP = 128 * MIB
+BOMB_MEBIBYTES = 4095  # make_bench_corpus bomb: its middle entry
 ONE_THREAD = "databin ngpcUnpack, DATABIN_THREADS=1"
 IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
 IMPORT_DIR_VS_IMPORTS = 2.5  # one ngpcImportDir at least this much faster than one ngpcImport per file
@@ -320,11 +322,9 @@ def bench_unpack(corpus, args, databin, work):
         vs_bsdtar = results["bsdtar -xf"].median("wall") / tool_wall
         verdicts.append(verdict(f"databin vs bsdtar: {vs_bsdtar:.2f}x faster", vs_bsdtar >= UNPACK_VS_BSDTAR[corpus.name],
                                 f">= {UNPACK_VS_BSDTAR[corpus.name]}x"))
-    largest = max(e["storedSize"] + e["size"] for e in corpus.entries)
-    cap = max(IN_FLIGHT_FLOOR, 2 * largest)
     peak = max(s.rss_kib for s in tool.samples) * 1024
-    verdicts.append(verdict(f"databin peak RSS {peak / MIB:.1f} MiB, cap (256 MiB or twice the largest entry, "
-                            f"stored + decoded) {cap / MIB:.1f} MiB", peak <= cap, "within the cap"))
+    verdicts.append(verdict(f"databin peak RSS {peak / MIB:.1f} MiB", peak <= READ_RSS_CAP,
+                            f"<= {READ_RSS_CAP // MIB} MiB"))
     bound = max(e["storedSize"] for e in corpus.entries) + max(e["size"] for e in corpus.entries) + RSS_SLACK
     peak = max(s.rss_kib for s in one_thread.samples) * 1024
     verdicts.append(verdict(f"one thread: peak RSS {peak / MIB:.1f} MiB, bound (largest storedSize + largest size "
@@ -685,6 +685,66 @@ def bench_read_side(corpus, args, databin, work):
     print(f"- {verdict(f'ngpcFind of one needle: {ratio:.3f} of ngpcUnpack + grep -r -l ({1 / ratio:.1f}x faster)', ratio <= FIND_VS_UNPACK_AND_GREP, f'<= {FIND_VS_UNPACK_AND_GREP}')}")
 
 
+# ---- memory of the reading commands -------------------------------------------------------------
+
+def bomb_archive(args):
+    """make_bench_corpus bomb: a 4 MB archive whose middle entry inflates to 4095 MiB; made once and kept."""
+    folder = os.path.join(args.data_dir, "bomb")
+    archive = os.path.join(folder, "archive.databin")
+    stamp = os.path.join(folder, "complete")
+    generator = os.path.join(args.build_dir, "bench", "make_bench_corpus")
+    if not os.path.exists(stamp) or os.path.getmtime(stamp) < os.path.getmtime(generator):
+        fresh_dir(folder)
+        subprocess.run([generator, "bomb", folder], stdout=sys.stderr, check=True)
+        open(stamp, "w").close()
+    return archive
+
+
+def bench_memory(args, databin, work):
+    """Peak RSS and time of the unpack, the verify and the extract of every entry, on one thread and on
+    the default count, on the large corpus and on the bomb."""
+    corpus = load_corpus("large", args.data_dir, args.build_dir)
+    bomb = bomb_archive(args)
+    bomb_bytes = (BOMB_MEBIBYTES << 20) + len("before") + len("after")
+    sources = [("large", corpus.archive, len(corpus.entries), sum(e["size"] for e in corpus.entries)),
+               ("bomb", bomb, 3, bomb_bytes)]
+    commands = []
+    for label, archive, count, total in sources:
+        def wrote(folder, count=count, total=total):
+            def check(run_dir):
+                got = tree_summary(os.path.join(run_dir, folder))
+                return None if got == (count, total) else f"wrote {got}; expected {(count, total)}"
+            return check
+
+        def verified(run_dir, count=count, total=total):
+            text = open(os.path.join(run_dir, "verify.txt")).read()
+            expected = f"Checked {count} entries: 0 damaged, {total} bytes decoded"
+            return None if expected in text else f"printed {text[-200:]!r}"
+
+        for threads, env in (("default threads", []), ("1 thread", ["env", "DATABIN_THREADS=1"])):
+            commands += [
+                Command(f"{label}: ngpcUnpack, {threads}", env + [databin, "ngpcUnpack", archive], "tool",
+                        check=wrote("_outData")),
+                Command(f"{label}: ngpcVerify, {threads}", env + [databin, "ngpcVerify", archive], "variant",
+                        stdout_to="verify.txt", check=verified),
+                Command(f"{label}: ngpcExtract of every entry, {threads}",
+                        env + [databin, "ngpcExtract", archive, "out"], "variant", check=wrote("out")),
+            ]
+    commands += [Command(f"{label}: large: ngpcUnpack, default threads", [binary, "ngpcUnpack", corpus.archive],
+                         "variant", check=lambda run_dir: None) for label, binary in args.variant]
+    print("\n### Memory of the reading commands, `large` corpus and a 4 GiB bomb\n")
+    print(f"The bomb: {os.path.getsize(bomb) / 1e6:.1f} MB archive, one entry of {BOMB_MEBIBYTES} MiB of zeros; "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    results = run_rounds(commands, args.rounds, work)
+    print_table(results, results["large: ngpcUnpack, default threads"])
+    print()
+    for name, result in results.items():
+        if name.endswith("default threads") and not name.startswith(("large", "bomb")):
+            continue
+        peak = max(s.rss_kib for s in result.samples) * 1024
+        print(f"- {verdict(f'{name}: peak RSS {peak / MIB:.1f} MiB', peak <= READ_RSS_CAP, f'<= {READ_RSS_CAP // MIB} MiB')}")
+
+
 # ---- main --------------------------------------------------------------------------------------
 
 def machine_description():
@@ -714,6 +774,8 @@ def main():
                         help="a Windows build to time under Wine against the tool on the bulk corpus; the "
                              "first one is held to the target (give it again for another build beside it)")
     parser.add_argument("--wine", default="wine", help="the Wine loader (default wine)")
+    parser.add_argument("--memory", action="store_true",
+                        help="peak RSS and time of unpack, verify and extract on the large corpus and a 4 GiB bomb")
     parser.add_argument("--read-side", default="", metavar="CORPUS",
                         help="time ngpcList, ngpcVerify and ngpcExtract of one entry against the unpack on CORPUS")
     args = parser.parse_args()
@@ -744,6 +806,8 @@ def main():
             bench_compact(args, databin, work)
         if args.import_dir:
             bench_import_dir(args, databin, work)
+        if args.memory:
+            bench_memory(args, databin, work)
         if args.read_side:
             bench_read_side(load_corpus(args.read_side, args.data_dir, args.build_dir), args, databin, work)
         if args.wine_exe:

@@ -38,6 +38,42 @@ Bytes zlibCompress(const Bytes& content, int level) {
     return out;
 }
 
+Entry zeroBombEntry(std::uint32_t mebibytes) {
+    // Raw deflate of 1 MiB of zeros from a fresh state refers to nothing before it, and a full
+    // flush ends it on a byte boundary: so copies of it, one after the other, are a valid stream
+    // of that many MiB of zeros, made without compressing them all.
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    Bytes zeros(std::size_t{1} << 20, 0);
+    Bytes chunk(64 << 10);
+    stream.next_in = zeros.data();
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    stream.next_out = chunk.data();
+    stream.avail_out = static_cast<uInt>(chunk.size());
+    const bool flushed = deflate(&stream, Z_FULL_FLUSH) == Z_OK && stream.avail_in == 0;
+    chunk.resize(chunk.size() - stream.avail_out);
+    Bytes last(64);  // the final, empty block
+    stream.next_out = last.data();
+    stream.avail_out = static_cast<uInt>(last.size());
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    last.resize(last.size() - stream.avail_out);
+    (void)deflateEnd(&stream);
+    if (!flushed || !finished) throw std::runtime_error("deflate failed");
+
+    Entry entry;
+    entry.size = static_cast<std::uint32_t>(std::uint64_t{mebibytes} << 20);
+    entry.stored = {0x78, 0xDA};  // zlib header: deflate, 32 KiB window, level 9
+    entry.stored.reserve(2 + chunk.size() * mebibytes + last.size() + 4);
+    for (std::uint32_t i = 0; i < mebibytes; ++i) entry.stored.insert(entry.stored.end(), chunk.begin(), chunk.end());
+    entry.stored.insert(entry.stored.end(), last.begin(), last.end());
+    // The Adler-32 of n zero bytes: its low sum stays 1, its high sum is n times 1.
+    const std::uint32_t adler = static_cast<std::uint32_t>((std::uint64_t{entry.size} % 65521) << 16) | 1;
+    for (int shift = 24; shift >= 0; shift -= 8) entry.stored.push_back(static_cast<std::uint8_t>(adler >> shift));
+    return entry;
+}
+
 Entry storedEntry(Bytes content) {
     Entry entry;
     entry.size = static_cast<std::uint32_t>(content.size());

@@ -31,6 +31,9 @@ Entry storedEntry(Bytes content);
 // An entry holding `content` as one zlib stream (which must come out shorter than `content`
 // for the archive to read it as compressed).
 Entry compressedEntry(const Bytes& content, int level = -1);
+// An entry of `mebibytes` MiB of zeros (below 4096) as one zlib stream about a thousand times
+// smaller: a bomb, made without compressing all those zeros.
+Entry zeroBombEntry(std::uint32_t mebibytes);
 // A zlib stream of `content`.
 Bytes zlibCompress(const Bytes& content, int level = -1);
 // Model content: "TMC\0", filler, the name at 0x50 (zero-padded to 16 bytes, or cut to 16),

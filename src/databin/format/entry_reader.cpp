@@ -106,4 +106,66 @@ ByteView EntryReader::inflatePrefix(const DataBinEntry& entry, std::uint64_t dat
     return ByteView(prefix_.data(), inflated.produced);
 }
 
+void EntryReader::readPieces(std::uint32_t entryNumber, const PieceSink& emit) {
+    const DataBinEntry& entry = dataBin_.entries[entryNumber];
+    std::uint8_t* storedRoom = storedPiece_.reserve(kStoredPieceSize);
+    std::uint8_t* contentRoom = contentPiece_.reserve(kContentPieceSize);
+    std::optional<EntryProblem> problem;
+    if (storedRoom == nullptr || contentRoom == nullptr) {
+        problem = problemOf(entryNumber, EntryFault::NoMemory, kStoredPieceSize + kContentPieceSize, 0);
+        emit({}, true, problem);
+        return;
+    }
+    const std::uint64_t dataPos = dataPosFor(header_, entry);
+    const std::uint64_t storedHere = storedInFile(dataBin_, header_, entry);
+    // The stored bytes, read in pieces; a short read ends them there, as it ends read()'s.
+    std::uint64_t taken = 0;
+    bool cutShort = false;
+    const auto readStoredPiece = [&](std::uint8_t* room, std::size_t roomSize) -> ByteView {
+        if (cutShort || taken >= storedHere) return {};
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(storedHere - taken, roomSize));
+        const std::size_t got = archive_.readAt(dataPos + taken, room, wanted);
+        taken += got;
+        cutShort = got < wanted;
+        return ByteView(room, got);
+    };
+    // What read() would have read of the stored bytes: all of them, unless a read fell short.
+    const auto storedGot = [&] { return cutShort ? taken : storedHere; };
+    if (!entry.isCompressed()) {
+        // The content is the first `size` stored bytes: only those are read.
+        const std::uint64_t contentSize = std::min<std::uint64_t>(storedHere, entry.size);
+        ByteView piece = readStoredPiece(
+            contentRoom, static_cast<std::size_t>(std::min<std::uint64_t>(contentSize, kContentPieceSize)));
+        while (!cutShort && taken < contentSize) {
+            emit(piece, false, std::nullopt);
+            piece = readStoredPiece(
+                contentRoom, static_cast<std::size_t>(std::min<std::uint64_t>(contentSize - taken, kContentPieceSize)));
+        }
+        if (storedGot() < entry.storedSize)
+            problem = problemOf(entryNumber, EntryFault::StoredPastEnd, storedGot(), entry.storedSize);
+        emit(piece, true, problem);
+        return;
+    }
+    std::uint64_t emitted = 0;
+    const InflateResult inflated =
+        inflater_.inflatePieces([&] { return readStoredPiece(storedRoom, kStoredPieceSize); },
+                                std::min<std::uint64_t>(entry.size, maxInflatedSize(storedHere)),
+                                std::span<std::uint8_t>(contentRoom, kContentPieceSize),
+                                [&](ByteView piece) {
+                                    emitted += piece.size();
+                                    emit(piece, false, std::nullopt);
+                                });
+    // As read() does: a stream cut short by the end of the file is reported as that alone.
+    if (storedGot() < entry.storedSize) {
+        problem = problemOf(entryNumber, EntryFault::StoredPastEnd, storedGot(), entry.storedSize);
+    } else if (inflated.status == InflateStatus::Damaged) {
+        problem = problemOf(entryNumber, EntryFault::StreamDamaged, inflated.produced, entry.size);
+    } else if (inflated.status == InflateStatus::Overflow) {
+        problem = problemOf(entryNumber, EntryFault::StreamTooLong, 0, entry.size);
+    } else if (inflated.produced < entry.size) {
+        problem = problemOf(entryNumber, EntryFault::StreamTooShort, inflated.produced, entry.size);
+    }
+    emit(ByteView(contentRoom, static_cast<std::size_t>(inflated.produced - emitted)), true, problem);
+}
+
 }  // namespace databin

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace databin {
 
 // Content bytes that decide an entry's output name: the model signature and name end at 0x60.
 constexpr std::size_t kNamingPrefixSize = 0x60;
+
+// Content handed out piece by piece (readPieces) comes in pieces this large, and stored bytes are
+// read in pieces of kStoredPieceSize.
+constexpr std::size_t kContentPieceSize = std::size_t{1} << 20;
+constexpr std::size_t kStoredPieceSize = std::size_t{256} << 10;
+static_assert(kContentPieceSize >= kNamingPrefixSize, "an entry's first piece names it");
 
 // The buffers a reader decodes into. Moving them moves no bytes, so a content view taken from
 // them stays valid wherever they go.
@@ -45,6 +52,14 @@ public:
     // reports when it shows in the stored range or in those first bytes; others go unseen.
     EntryRead readPrefix(std::uint32_t entryNumber);
 
+    // The content of entry `entryNumber`, as read() delivers it, handed to `emit` in consecutive
+    // pieces of at most kContentPieceSize bytes as it is decoded: every piece but the last is
+    // full and comes with no problem; the last (possibly empty) comes with the problem read()
+    // would report, or none. Memory is
+    // bounded by a constant whatever the entry's size. Inflates with zlib's engine.
+    using PieceSink = std::function<void(ByteView piece, bool last, const std::optional<EntryProblem>& problem)>;
+    void readPieces(std::uint32_t entryNumber, const PieceSink& emit);
+
     // Hands over the buffers that the last read's content lies in, so that the content outlives
     // the next read, and decodes into `spare` from now on.
     EntryBuffers swapBuffers(EntryBuffers spare) {
@@ -66,6 +81,8 @@ private:
     Inflater inflater_;
     std::array<std::uint8_t, kNamingPrefixSize> prefix_{};
     std::vector<std::uint8_t> piece_;
+    ByteBuffer storedPiece_;   // readPieces' input
+    ByteBuffer contentPiece_;  // readPieces' output
 };
 
 }  // namespace databin

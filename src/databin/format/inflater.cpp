@@ -69,6 +69,48 @@ InflateResult inflateStartWithZlib(z_stream& stream, const std::function<ByteVie
     return {InflateStatus::Damaged, produced};
 }
 
+// zlib's streaming inflate driven as inflateWithZlib drives it, with the input and the output
+// both taken in pieces: zlib decodes the same bytes however its input and output are cut, and
+// the loop refills each side exactly when the whole-buffer loop does, so the outcome is the same.
+InflateResult inflatePiecesWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece,
+                                    std::uint64_t capacity, std::span<std::uint8_t> piece,
+                                    const std::function<void(ByteView)>& emit) {
+    if (inflateReset(&stream) != Z_OK) return {InflateStatus::Damaged, 0};
+    const auto pieceRoom = static_cast<uInt>(std::min<std::size_t>(piece.size(), std::numeric_limits<uInt>::max()));
+    std::uint64_t outLeft = capacity;  // output not yet given to zlib
+    std::uint64_t emitted = 0;
+    stream.avail_in = 0;
+    stream.avail_out = 0;
+    stream.next_out = piece.data();
+    bool inputLeft = true;  // false once nextPiece has handed out its empty view
+    int code = Z_OK;
+    while (code == Z_OK) {
+        if (stream.avail_in == 0 && inputLeft) {
+            const ByteView in = nextPiece();
+            inputLeft = !in.empty();
+            stream.next_in = const_cast<Bytef*>(in.data());  // zlib's API is not const-correct
+            stream.avail_in = static_cast<uInt>(in.size());
+        }
+        if (stream.avail_out == 0 && outLeft > 0) {
+            const auto full = static_cast<std::size_t>(stream.next_out - piece.data());
+            if (full > 0) emit(ByteView(piece.data(), full));
+            emitted += full;
+            stream.next_out = piece.data();
+            stream.avail_out = static_cast<uInt>(std::min<std::uint64_t>(outLeft, pieceRoom));
+            outLeft -= stream.avail_out;
+        }
+        code = ::inflate(&stream, Z_NO_FLUSH);
+    }
+    const auto rest = static_cast<std::size_t>(stream.next_out - piece.data());
+    const std::uint64_t produced = emitted + rest;
+    if (code == Z_STREAM_END) return {InflateStatus::Complete, static_cast<std::size_t>(produced)};
+    // As in inflateWithZlib: no progress with the output full and input left is an overflow.
+    if (code == Z_BUF_ERROR && produced == capacity && (stream.avail_in > 0 || (inputLeft && !nextPiece().empty()))) {
+        return {InflateStatus::Overflow, static_cast<std::size_t>(produced)};
+    }
+    return {InflateStatus::Damaged, static_cast<std::size_t>(produced)};
+}
+
 #if DATABIN_HAVE_LIBDEFLATE
 struct FreeDecompressor {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
@@ -143,6 +185,12 @@ InflateResult Inflater::inflateStart(const std::function<ByteView()>& nextPiece,
     if (!state_->streamReady) return {InflateStatus::Damaged, 0};
     const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
     return inflateStartWithZlib(state_->stream, nextPiece, out, room);
+}
+
+InflateResult Inflater::inflatePieces(const std::function<ByteView()>& nextPiece, std::uint64_t capacity,
+                                      std::span<std::uint8_t> piece, const std::function<void(ByteView)>& emit) {
+    if (!state_->streamReady) return {InflateStatus::Damaged, 0};
+    return inflatePiecesWithZlib(state_->stream, nextPiece, capacity, piece, emit);
 }
 
 }  // namespace databin

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "databin/format/byte_order.h"
@@ -54,6 +55,15 @@ public:
     // the capacity; Overflow: the output filled first; Damaged: the stream is corrupt, or the
     // pieces ran out before its end. Always zlib's streaming inflate. Never prints.
     InflateResult inflateStart(const std::function<ByteView()>& nextPiece, std::uint8_t* out, std::size_t capacity);
+
+    // Inflates the zlib stream whose bytes `nextPiece` hands out in order (an empty view once
+    // there are no more) into at most `capacity` bytes of output, decoded into `piece` and handed
+    // to `emit` each time `piece` is full. What is left at the end, `produced` minus the bytes
+    // emitted, lies at the start of `piece`. The bytes, the status and the count are those
+    // inflate() gives with zlib's engine on the whole stream and a `capacity`-byte output.
+    // Never prints.
+    InflateResult inflatePieces(const std::function<ByteView()>& nextPiece, std::uint64_t capacity,
+                                std::span<std::uint8_t> piece, const std::function<void(ByteView)>& emit);
 
 private:
     struct State;

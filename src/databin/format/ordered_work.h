@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -13,30 +14,33 @@
 
 namespace databin {
 
-// Runs work(worker, job) for jobs 0 .. jobCount-1 on `threadCount` threads (worker 0 ..
-// threadCount-1), and commit(job, result) on the calling thread in job order. When no worker has
-// taken the job to be committed next, the calling thread works it itself, as worker
-// `threadCount`: so worker state needs threadCount + 1 slots. A job is taken only while the
-// weights of the jobs taken and not yet committed, its own included, stay within `budget`, or
-// when no other is in flight; and at most kJobsInFlightPerThread jobs per thread are in flight,
-// however light, since each holds buffers of its own. Stops taking jobs after the first commit
-// that returns false, and returns false then; true when every job was committed. With one
-// thread, each job is worked and committed in turn on the calling thread, as worker 0, and no
-// thread is started.
+// Runs work(state, job) for jobs 0 .. jobCount-1 on `threadCount` threads, and commit(job,
+// result) on the calling thread in job order. Each thread that works jobs has a State of its own
+// (its decoder and buffers, say), made from `stateArgs` and used by that thread alone: one per
+// worker, and one for the calling thread, which works the job to be committed next itself when
+// no worker has taken it. A job is taken only while the weights of the jobs taken and not yet
+// committed, its own included, stay within `budget`, or when no other is in flight; and at
+// most kJobsInFlightPerThread jobs per thread are in flight, however light, since each holds
+// buffers of its own. Stops taking jobs after the first commit that returns false, and returns
+// false then; true when every job was committed. With one thread, each job is worked and
+// committed in turn on the calling thread, with one State, and no thread is started.
 inline constexpr std::size_t kJobsInFlightPerThread = 4;
 
-template <typename Result>
+template <typename Result, typename State, typename... StateArgs>
 bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget,
                 const std::function<std::uint64_t(std::size_t job)>& weightOf,
-                const std::function<Result(unsigned worker, std::size_t job)>& work,
-                const std::function<bool(std::size_t job, Result& result)>& commit) {
+                const std::function<Result(State& state, std::size_t job)>& work,
+                const std::function<bool(std::size_t job, Result& result)>& commit, StateArgs&&... stateArgs) {
+    std::deque<State> states;  // a deque, so that a State need not be movable
     if (threadCount <= 1) {
+        State& state = states.emplace_back(stateArgs...);
         for (std::size_t job = 0; job < jobCount; ++job) {
-            Result result = work(0, job);
+            Result result = work(state, job);
             if (!commit(job, result)) return false;
         }
         return true;
     }
+    for (unsigned t = 0; t <= threadCount; ++t) states.emplace_back(stateArgs...);
 
     std::mutex mutex;
     std::condition_variable jobOpen;      // workers wait here for room to take a job
@@ -48,7 +52,7 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
     const std::size_t maxJobsInFlight = kJobsInFlightPerThread * threadCount;
     bool stop = false;
 
-    const auto workerLoop = [&](unsigned worker) {
+    const auto workerLoop = [&](State& state) {
         std::unique_lock lock(mutex);
         for (;;) {
             jobOpen.wait(lock, [&] {
@@ -59,7 +63,7 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
             const std::size_t job = nextJob++;
             inFlight += weightOf(job);
             lock.unlock();
-            Result result = work(worker, job);
+            Result result = work(state, job);
             lock.lock();
             done[job] = std::move(result);
             // Only the job to be committed next wakes the caller: one wake-up per job at most.
@@ -67,7 +71,8 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
         }
     };
     std::vector<std::jthread> workers;
-    for (unsigned worker = 0; worker < threadCount; ++worker) workers.emplace_back(workerLoop, worker);
+    for (unsigned worker = 0; worker < threadCount; ++worker)
+        workers.emplace_back(workerLoop, std::ref(states[worker]));
 
     bool allCommitted = true;
     for (std::size_t job = 0; job < jobCount && allCommitted; ++job) {
@@ -76,11 +81,11 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
             std::unique_lock lock(mutex);
             if (nextJob == job) {
                 // No worker has taken the job the caller needs next: rather than wait for one,
-                // the caller works it itself, in the slot after the workers'.
+                // the caller works it itself, with the state after the workers'.
                 nextJob = job + 1;
                 inFlight += weightOf(job);
                 lock.unlock();
-                result = work(threadCount, job);
+                result = work(states[threadCount], job);
                 lock.lock();
             } else {
                 resultReady.wait(lock, [&] { return done[job].has_value(); });
@@ -98,7 +103,18 @@ bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget
         }
         jobOpen.notify_all();
     }
-    return allCommitted;  // the workers are joined as they go out of scope
+    return allCommitted;  // the workers are joined as they go out of scope, before the states
+}
+
+// runInOrder for jobs that need no state of their own.
+template <typename Result>
+bool runInOrder(std::size_t jobCount, unsigned threadCount, std::uint64_t budget,
+                const std::function<std::uint64_t(std::size_t job)>& weightOf,
+                const std::function<Result(std::size_t job)>& work,
+                const std::function<bool(std::size_t job, Result& result)>& commit) {
+    struct NoState {};
+    return runInOrder<Result, NoState>(
+        jobCount, threadCount, budget, weightOf, [&](NoState&, std::size_t job) { return work(job); }, commit);
 }
 
 }  // namespace databin

@@ -3,7 +3,6 @@
 #include "databin/read/diff.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "databin/format/ordered_work.h"
@@ -148,17 +147,13 @@ void compareAll(const OpenArchive& oldArchive, const OpenArchive& newArchive, bo
     const std::vector<Batch> batches = batchesOf(oldArchive.dataBin, newArchive.dataBin);
     std::uint64_t largest = 0;
     for (const Batch& batch : batches) largest = std::max(largest, batch.bytes);
-    std::deque<EntryPairReader> readers;  // one per worker and one for this thread
-    for (unsigned t = 0; t <= threadCount; ++t) {
-        readers.emplace_back(oldArchive.dataBin, oldArchive.file, newArchive.dataBin, newArchive.file);
-    }
     const auto cost = [&](std::size_t batch) { return batches[batch].bytes; };
-    const auto work = [&](unsigned worker, std::size_t batchNumber) {
+    const auto work = [&](EntryPairReader& reader, std::size_t batchNumber) {
         const Batch& batch = batches[batchNumber];
         std::vector<EntryPair> pairs;
         pairs.reserve(batch.entryCount);
         for (std::uint32_t i = batch.firstEntry; i < batch.firstEntry + batch.entryCount; ++i) {
-            pairs.push_back(readers[worker].read(i, keepChanged));
+            pairs.push_back(reader.read(i, keepChanged));
         }
         return pairs;
     };
@@ -167,8 +162,9 @@ void compareAll(const OpenArchive& oldArchive, const OpenArchive& newArchive, bo
             committer.commit(batches[batchNumber].firstEntry + k, pairs[k]);
         return true;
     };
-    (void)runInOrder<std::vector<EntryPair>>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest),
-                                             cost, work, commit);
+    (void)runInOrder<std::vector<EntryPair>, EntryPairReader>(
+        batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work, commit, oldArchive.dataBin,
+        oldArchive.file, newArchive.dataBin, newArchive.file);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "databin/read/entry_walk.h"
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -15,12 +14,15 @@
 namespace databin {
 namespace {
 
-// Bytes in flight between the workers and the committer, at the least. A few huge entries raise
-// it to twice the largest, so that one of them never waits for the others.
-constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{256} << 20;
-// Spare decode buffers kept for reuse: enough for every job in flight on entries of a few MiB.
-// Beyond that, buffers go back to the system.
-constexpr std::uint64_t kSpareBufferBytes = std::uint64_t{64} << 20;
+// An entry that reading whole would take more than this for (stored and decoded bytes) is read
+// as a stream instead, in pieces, on the thread that commits: so that no entry, whatever its
+// size, holds more than this, and the threads' memory is bounded by a constant.
+constexpr std::uint64_t kWholeReadLimit = std::uint64_t{8} << 20;
+// Bytes in flight between the workers and the committer: entries read whole and not yet
+// committed. A batch is at most kBatchBytes, or one entry of at most kWholeReadLimit.
+constexpr std::uint64_t kBytesInFlight = std::uint64_t{48} << 20;
+// Spare decode buffers kept for reuse. Beyond that, buffers go back to the system.
+constexpr std::uint64_t kSpareBufferBytes = std::uint64_t{16} << 20;
 
 // What reading an entry whole may take: its stored bytes and, when compressed, the most its
 // stream can decode to.
@@ -64,7 +66,9 @@ public:
     bool stopped() const { return progress_ != nullptr && progress_->stopRequested(); }
 
     // True when entry `i` is read whole by its number: such reads may be done ahead, on workers.
-    bool readsWholeByNumber(std::uint32_t i) const { return whole_ && selection_.selectsNumber(i); }
+    bool readsWholeByNumber(std::uint32_t i) const {
+        return whole_ && selection_.selectsNumber(i) && !readsAsStream(i);
+    }
 
     // Visits entry `i`; `wholeRead` is its content when a worker read it already.
     void visit(std::uint32_t i, const EntryRead* wholeRead = nullptr) {
@@ -78,6 +82,11 @@ public:
             return;
         }
         const bool byNumber = selection_.selectsNumber(i);
+        if (whole_ && readsAsStream(i)) {
+            visitStreamed(i, byNumber);
+            advance(i);
+            return;
+        }
         // An entry that a pattern or a kind may select is named from its prefix before it is read whole.
         EntryRead read = wholeRead != nullptr    ? *wholeRead
                          : readsWholeByNumber(i) ? reader_.read(i)
@@ -90,14 +99,41 @@ public:
                 WalkedEntry{i, dataBin_.entries[i], name, read.content, recordProblem(dataBin_, i), read.problem});
             done_.contentBytes += read.content.size();
         }
-        if (progress_ != nullptr) {
-            ++done_.entriesDone;
-            done_.storedDone += storedInFile(dataBin_, header_, dataBin_.entries[i]);
-            progress_->update(done_);
-        }
+        advance(i);
     }
 
 private:
+    bool readsAsStream(std::uint32_t i) const {
+        return bytesToRead(dataBin_, header_, dataBin_.entries[i]) > kWholeReadLimit;
+    }
+
+    // Reads entry `i` piece by piece and commits each piece as it comes. One that a pattern or a kind may
+    // select is named from its prefix first; one selected by number is named from its first piece.
+    void visitStreamed(std::uint32_t i, bool byNumber) {
+        const std::string* name = nullptr;
+        if (!byNumber) {
+            const EntryRead prefix = reader_.readPrefix(i);
+            name = &namer_.nameFor(i, prefix.content);
+            if (!selection_.selectsEntry(*name, prefix.content)) return;
+        }
+        std::uint64_t offset = 0;
+        reader_.readPieces(i, [&](ByteView piece, bool last, const std::optional<EntryProblem>& problem) {
+            if (name == nullptr) name = &namer_.nameFor(i, piece);
+            WalkedEntry walked{i, dataBin_.entries[i], *name, piece, std::nullopt, problem, offset, last};
+            if (last) walked.recordProblem = recordProblem(dataBin_, i);
+            sink_.commit(walked);
+            offset += piece.size();
+            done_.contentBytes += piece.size();
+        });
+    }
+
+    void advance(std::uint32_t i) {
+        if (progress_ == nullptr) return;
+        ++done_.entriesDone;
+        done_.storedDone += storedInFile(dataBin_, header_, dataBin_.entries[i]);
+        progress_->update(done_);
+    }
+
     const DataBin& dataBin_;
     const DataBinHeader header_;
     const EntrySelection& selection_;
@@ -201,16 +237,12 @@ void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsign
         if (walk.readsWholeByNumber(i)) jobs.push_back(i);
     }
     const std::vector<Batch> batches = batchesOf(jobs, dataBin);
-    std::uint64_t largest = 0;
-    for (const Batch& batch : batches) largest = std::max(largest, batch.bytes);
-    std::deque<EntryReader> readers;  // one per worker and one for this thread: each keeps its decoder
-    for (unsigned t = 0; t <= threadCount; ++t) readers.emplace_back(dataBin, archive);
     SpareBuffers spare;
 
     std::uint32_t nextVisit = 0;
     const auto cost = [&](std::size_t batch) { return batches[batch].bytes; };
-    const auto work = [&](unsigned worker, std::size_t batch) {
-        return decodeBatch(batches[batch], jobs, readers[worker], spare.take());
+    const auto work = [&](EntryReader& reader, std::size_t batch) {
+        return decodeBatch(batches[batch], jobs, reader, spare.take());
     };
     const auto commit = [&](std::size_t batchNumber, DecodedBatch& decoded) {
         const Batch& batch = batches[batchNumber];
@@ -222,8 +254,8 @@ void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsign
         spare.give(std::move(decoded.content));
         return !walk.stopped();
     };
-    if (!runInOrder<DecodedBatch>(batches.size(), threadCount, std::max(kMinBytesInFlight, 2 * largest), cost, work,
-                                  commit)) {
+    if (!runInOrder<DecodedBatch, EntryReader>(batches.size(), threadCount, kBytesInFlight, cost, work, commit, dataBin,
+                                               archive)) {
         return;
     }
     for (; nextVisit < entryCount && !walk.stopped(); ++nextVisit) walk.visit(nextVisit);

@@ -16,13 +16,15 @@
 namespace databin {
 namespace {
 
+// Makes each walked entry's row and hands it over, with the count of each kind so far.
 class ListSink : public EntrySink {
 public:
-    explicit ListSink(Listing& listing, const DataBinHeader& header) : listing_(listing), header_(header) {}
+    ListSink(const DataBin& dataBin, std::function<void(ListedEntry& listed)> take)
+        : dataBin_(dataBin), header_(dataBin.header()), take_(std::move(take)) {}
 
     void commit(const WalkedEntry& walked) override {
         if (!walked.lastPiece) return;  // a list reads only the first bytes: one piece
-        ListedEntry& listed = listing_.entries.emplace_back();
+        ListedEntry listed;
         listed.entryNumber = walked.entryNumber;
         listed.name = walked.name;
         listed.kind = entryKind(walked.content, namesCompanion(walked.name));
@@ -32,12 +34,36 @@ public:
         listed.dataPos = dataPosFor(header_, walked.entry);
         if (walked.recordProblem) listed.problems.push_back(*walked.recordProblem);
         if (walked.readProblem) listed.problems.push_back(*walked.readProblem);
-        listing_.contentBytes += walked.entry.size;
+        listed.recordPos = dataBin_.recordPositions[walked.entryNumber];
+        contentBytes_ += listed.size;
+        damaged_ = damaged_ || !listed.problems.empty();
+        KindCount& count = byKind_[listed.kind];
+        count.kind = listed.kind;
+        ++count.entries;
+        count.contentBytes += listed.size;
+        take_(listed);
+    }
+
+    std::uint64_t contentBytes() const { return contentBytes_; }
+    bool damaged() const { return damaged_; }
+
+    // Most entries first, then by kind.
+    std::vector<KindCount> kinds() const {
+        std::vector<KindCount> kinds;
+        kinds.reserve(byKind_.size());
+        for (const auto& [kind, count] : byKind_) kinds.push_back(count);
+        std::stable_sort(kinds.begin(), kinds.end(),
+                         [](const KindCount& a, const KindCount& b) { return a.entries > b.entries; });
+        return kinds;
     }
 
 private:
-    Listing& listing_;
+    const DataBin& dataBin_;
     const DataBinHeader header_;
+    std::function<void(ListedEntry& listed)> take_;
+    std::uint64_t contentBytes_ = 0;
+    bool damaged_ = false;
+    std::map<std::string, KindCount> byKind_;
 };
 
 std::string numberText(std::uint64_t value) { return std::to_string(value); }
@@ -46,22 +72,6 @@ std::string hexText(std::uint64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%" PRIX64, value);
     return text;
-}
-
-std::vector<KindCount> countKinds(const std::vector<ListedEntry>& entries) {
-    std::map<std::string, KindCount> byKind;
-    for (const ListedEntry& listed : entries) {
-        KindCount& count = byKind[listed.kind];
-        count.kind = listed.kind;
-        ++count.entries;
-        count.contentBytes += listed.size;
-    }
-    std::vector<KindCount> kinds;
-    kinds.reserve(byKind.size());
-    for (auto& [kind, count] : byKind) kinds.push_back(std::move(count));
-    std::stable_sort(kinds.begin(), kinds.end(),
-                     [](const KindCount& a, const KindCount& b) { return a.entries > b.entries; });
-    return kinds;
 }
 
 // Rows of cells as columns, each as wide as its widest cell, two blanks apart; the last cell of
@@ -105,11 +115,11 @@ Listing makeListing(const OpenArchive& archive) {
     listing.archiveSize = dataBin.archiveSize;
     listing.header = dataBin.header();
     listing.entries.reserve(dataBin.entries.size());
-    ListSink sink(listing, listing.header);
+    ListSink sink(dataBin, [&listing](ListedEntry& listed) { listing.entries.push_back(std::move(listed)); });
     walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
-    for (ListedEntry& listed : listing.entries) listed.recordPos = dataBin.recordPositions[listed.entryNumber];
+    listing.contentBytes = sink.contentBytes();
     listing.unusedBytes = unusedBytes(dataBin);
-    listing.kinds = countKinds(listing.entries);
+    listing.kinds = sink.kinds();
     return listing;
 }
 
@@ -146,9 +156,28 @@ std::string problemsText(const Listing& listing) {
     return text;
 }
 
+namespace {
+
+// The JSON document of every entry written to standard output as the walk goes, so that memory
+// does not grow with the count of entries. True when an entry is damaged.
+bool writeJsonAsItGoes(const OpenArchive& archive) {
+    const DataBin& dataBin = archive.dataBin;
+    ListingJsonWriter writer([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+    writer.begin(dataBin.archiveSize, dataBin.header());
+    ListSink sink(dataBin, [&writer](ListedEntry& listed) { writer.entry(listed); });
+    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
+    writer.end(dataBin.entries.size(), sink.contentBytes(), dataBin.archiveSize, unusedBytes(dataBin), sink.kinds());
+    return sink.damaged();
+}
+
+}  // namespace
+
 ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
+    if (format == ListFormat::Json && scope == ListScope::Everything) {
+        return writeJsonAsItGoes(*archive) ? ReadOutcome::Damaged : ReadOutcome::Sound;
+    }
     const Listing listing = makeListing(*archive);
     const bool kindsOnly = scope == ListScope::KindsOnly;
     const std::string text = format == ListFormat::Json ? listingJson(listing, scope)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,22 @@ std::string problemsText(const Listing& listing);
 // One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {..., "kinds":
 // [...]}}, or {"kinds": [...]} alone. Names and kinds are in the printableAscii() form.
 std::string listingJson(const Listing& listing, ListScope scope = ListScope::Everything);
+
+// The JSON document of listingJson(), written as it goes: the archive's fields, then each entry
+// as it is handed over, then the summary. Text is handed to `write` in pieces, byte for byte
+// what listingJson() returns; nothing is kept of an entry once it is written.
+class ListingJsonWriter {
+public:
+    explicit ListingJsonWriter(std::function<void(std::string_view text)> write) : write_(std::move(write)) {}
+    void begin(std::uint64_t archiveSize, const DataBinHeader& header);
+    void entry(const ListedEntry& listed);
+    void end(std::uint64_t entryCount, std::uint64_t contentBytes, std::uint64_t archiveSize, std::uint64_t unusedBytes,
+             const std::vector<KindCount>& kinds);
+
+private:
+    std::function<void(std::string_view text)> write_;
+    bool anyEntry_ = false;
+};
 
 // Lists the archive at `archivePath` on standard output. KindsOnly prints the error lines of
 // the damaged entries and the kinds table (or the JSON of the kinds alone).

@@ -1,4 +1,4 @@
-// The listing as one JSON document, built with nlohmann-json.
+// The listing as one JSON document, each part serialised by nlohmann-json and written as it goes.
 #include <nlohmann/json.hpp>
 
 #include "databin/format/printable.h"
@@ -8,53 +8,87 @@ namespace databin {
 
 namespace {
 
-nlohmann::ordered_json kindsJson(const Listing& listing) {
+nlohmann::ordered_json kindsJson(const std::vector<KindCount>& counts) {
     nlohmann::ordered_json kinds = nlohmann::ordered_json::array();
-    for (const KindCount& count : listing.kinds) {
+    for (const KindCount& count : counts) {
         kinds.push_back(
             {{"kind", printableAscii(count.kind)}, {"entries", count.entries}, {"contentBytes", count.contentBytes}});
     }
     return kinds;
 }
 
+// `value` dumped as it reads at `depth` levels into a document indented by two blanks: its
+// first line where the caller puts it, every other line indented. Strings are escaped by then,
+// so every line end is one of the layout's.
+std::string nested(const nlohmann::ordered_json& value, int depth) {
+    const std::string text = value.dump(2);  // ASCII only, so dump() cannot meet invalid UTF-8
+    const std::size_t indent = 2 * static_cast<std::size_t>(depth);
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        out += c;
+        if (c == '\n') out.append(indent, ' ');
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string listingJson(const Listing& listing, ListScope scope) {
     if (scope == ListScope::KindsOnly) {
-        const nlohmann::ordered_json document = {{"kinds", kindsJson(listing)}};
+        const nlohmann::ordered_json document = {{"kinds", kindsJson(listing.kinds)}};
         return document.dump(2) + "\n";
     }
-    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const ListedEntry& listed : listing.entries) {
-        nlohmann::ordered_json problems = nlohmann::ordered_json::array();
-        for (const EntryProblem& problem : listed.problems) {
-            problems.push_back({{"fault", faultKey(problem.fault)}, {"message", describeProblem(problem)}});
-        }
-        entries.push_back({{"entry", listed.entryNumber},
-                           {"name", printableAscii(listed.name)},
-                           {"kind", printableAscii(listed.kind)},
-                           {"size", listed.size},
-                           {"storedSize", listed.storedSize},
-                           {"method", listed.compressed ? "zlib" : "stored"},
-                           {"dataPos", listed.dataPos},
-                           {"recordPos", listed.recordPos},
-                           {"problems", std::move(problems)}});
+    std::string text;
+    ListingJsonWriter writer([&text](std::string_view piece) { text += piece; });
+    writer.begin(listing.archiveSize, listing.header);
+    for (const ListedEntry& listed : listing.entries) writer.entry(listed);
+    writer.end(listing.entries.size(), listing.contentBytes, listing.archiveSize, listing.unusedBytes, listing.kinds);
+    return text;
+}
+
+// Each part is dumped by nlohmann-json with two-space indentation and indented by its depth in
+// the document, so that the parts together read as the whole document dumped at once.
+void ListingJsonWriter::begin(std::uint64_t archiveSize, const DataBinHeader& header) {
+    const nlohmann::ordered_json archive = {{"size", archiveSize},
+                                            {"tableBase", header.tableBase},
+                                            {"dataBase", header.dataBase},
+                                            {"fileCount", header.fileCount}};
+    std::string text = "{\n  \"archive\": ";
+    text += nested(archive, 1);
+    text += ",\n  \"entries\": [";
+    write_(text);
+}
+
+void ListingJsonWriter::entry(const ListedEntry& listed) {
+    nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+    for (const EntryProblem& problem : listed.problems) {
+        problems.push_back({{"fault", faultKey(problem.fault)}, {"message", describeProblem(problem)}});
     }
-    const nlohmann::ordered_json document = {
-        {"archive",
-         {{"size", listing.archiveSize},
-          {"tableBase", listing.header.tableBase},
-          {"dataBase", listing.header.dataBase},
-          {"fileCount", listing.header.fileCount}}},
-        {"entries", std::move(entries)},
-        {"summary",
-         {{"entries", listing.entries.size()},
-          {"contentBytes", listing.contentBytes},
-          {"archiveBytes", listing.archiveSize},
-          {"unusedBytes", listing.unusedBytes},
-          {"kinds", kindsJson(listing)}}},
-    };
-    return document.dump(2) + "\n";  // ASCII only, so dump() cannot meet invalid UTF-8
+    const nlohmann::ordered_json object = {
+        {"entry", listed.entryNumber},         {"name", printableAscii(listed.name)},
+        {"kind", printableAscii(listed.kind)}, {"size", listed.size},
+        {"storedSize", listed.storedSize},     {"method", listed.compressed ? "zlib" : "stored"},
+        {"dataPos", listed.dataPos},           {"recordPos", listed.recordPos},
+        {"problems", std::move(problems)}};
+    std::string text = anyEntry_ ? ",\n    " : "\n    ";
+    text += nested(object, 2);
+    write_(text);
+    anyEntry_ = true;
+}
+
+void ListingJsonWriter::end(std::uint64_t entryCount, std::uint64_t contentBytes, std::uint64_t archiveSize,
+                            std::uint64_t unusedBytes, const std::vector<KindCount>& kinds) {
+    const nlohmann::ordered_json summary = {{"entries", entryCount},
+                                            {"contentBytes", contentBytes},
+                                            {"archiveBytes", archiveSize},
+                                            {"unusedBytes", unusedBytes},
+                                            {"kinds", kindsJson(kinds)}};
+    std::string text = anyEntry_ ? "\n  ]" : "]";
+    text += ",\n  \"summary\": ";
+    text += nested(summary, 1);
+    text += "\n}\n";
+    write_(text);
 }
 
 }  // namespace databin

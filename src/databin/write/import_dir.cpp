@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
 #include "databin/format/compress.h"
@@ -130,14 +129,12 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
                                                    const platform::File& archive, unsigned threadCount,
                                                    FileProgress& progress) {
     progress.plan(matched.size());
-    std::deque<EntryReader> readers;  // one per thread: each keeps its buffers
-    for (unsigned i = 0; i <= threadCount; ++i) readers.emplace_back(dataBin, archive);
     std::vector<NamedFile> changed;
     const auto weightOf = [&](std::size_t job) {
         return 2 * std::uint64_t{dataBin.entries[matched[job].entryNumber].size};
     };
-    const auto work = [&](unsigned worker, std::size_t job) {
-        return compare(matched[job], dataBin.entries[matched[job].entryNumber], readers[worker]);
+    const auto work = [&](EntryReader& reader, std::size_t job) {
+        return compare(matched[job], dataBin.entries[matched[job].entryNumber], reader);
     };
     const auto commit = [&](std::size_t job, Compared& result) {
         if (result.failure != CompressFailure::None) {
@@ -150,7 +147,10 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
         if (result.changed) changed.push_back(matched[job]);
         return true;
     };
-    if (!runInOrder<Compared>(matched.size(), threadCount, kBytesInFlight, weightOf, work, commit)) return std::nullopt;
+    if (!runInOrder<Compared, EntryReader>(matched.size(), threadCount, kBytesInFlight, weightOf, work, commit, dataBin,
+                                           archive)) {
+        return std::nullopt;
+    }
     return changed;
 }
 
@@ -170,7 +170,7 @@ std::optional<std::vector<std::string>> compressOnly(const std::vector<NamedFile
     const std::optional<platform::FileId> archiveId = archive.id();
     std::vector<std::string> lines;
     const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
-    const auto work = [&](unsigned, std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
+    const auto work = [&](std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
     const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
         if (outcome.failure != CompressFailure::None) {
             progress.clear();
@@ -219,7 +219,7 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     std::vector<std::string> lines;
     bool writeFailed = false;
     const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
-    const auto work = [&](unsigned, std::size_t job) {
+    const auto work = [&](std::size_t job) {
         return compressFileQuietly(changed[job].path, archiveId, NewFileOpen::RegularOnly);
     };
     const auto commit = [&](std::size_t job, CompressOutcome& outcome) {

@@ -14,7 +14,7 @@ TEST(OrderedWork, ResultsAreConsumedInOrderWhateverTheThreadCount) {
         std::vector<std::uint32_t> consumed;
         runInOrder<std::uint64_t>(
             500, threads, 1000, [](std::size_t) { return 10; },
-            [](unsigned, std::size_t job) {
+            [](std::size_t job) {
                 if (job % 37 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // finish out of order
                 return std::uint64_t{job} * job;
             },
@@ -28,8 +28,16 @@ TEST(OrderedWork, ResultsAreConsumedInOrderWhateverTheThreadCount) {
     }
 }
 
+// A worker's state: which one it is, and whether a thread is using it now.
+struct WorkerState {
+    explicit WorkerState(std::atomic<unsigned>& made) : number(made++) {}
+    unsigned number;
+    std::atomic<bool> busy{false};
+};
+
 // Jobs of random cost, some beyond the whole budget: what is in flight never exceeds the budget,
-// except for one job alone.
+// except for one job alone. Each state serves one thread at a time: one per worker and one for
+// the calling thread.
 TEST(OrderedWork, BytesInFlightStayWithinTheBudget) {
     constexpr std::uint64_t kBudget = 100;
     std::vector<std::uint64_t> costs(300);
@@ -38,24 +46,30 @@ TEST(OrderedWork, BytesInFlightStayWithinTheBudget) {
     std::atomic<std::uint64_t> inFlight{0};
     std::atomic<std::uint64_t> peak{0};
     std::atomic<bool> overBudget{false};
-    runInOrder<std::size_t>(
+    std::atomic<bool> stateShared{false};
+    std::atomic<unsigned> statesMade{0};
+    runInOrder<std::size_t, WorkerState>(
         costs.size(), 4, kBudget, [&](std::size_t job) { return costs[job]; },
-        [&](unsigned worker, std::size_t job) {
-            EXPECT_LE(worker, 4u);  // 4 is the calling thread, working the job it commits next
+        [&](WorkerState& state, std::size_t job) {
+            if (state.busy.exchange(true)) stateShared = true;
             const std::uint64_t now = inFlight += costs[job];
             if (now > kBudget && now != costs[job]) overBudget = true;
             std::uint64_t seen = peak;
             while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
             std::this_thread::sleep_for(std::chrono::microseconds(50 * (job % 5)));
+            state.busy = false;
             return job;
         },
         [&](std::size_t job, std::size_t& result) {
             EXPECT_EQ(result, job);
             inFlight -= costs[job];
             return true;
-        });
+        },
+        statesMade);
     EXPECT_FALSE(overBudget);
-    EXPECT_GT(peak.load(), 40u);  // the workers did run side by side
+    EXPECT_FALSE(stateShared);
+    EXPECT_EQ(statesMade.load(), 5u);  // 4 workers and the calling thread
+    EXPECT_GT(peak.load(), 40u);       // the workers did run side by side
 }
 
 TEST(OrderedWork, AFalseCommitStopsTheJobs) {
@@ -64,7 +78,7 @@ TEST(OrderedWork, AFalseCommitStopsTheJobs) {
         std::vector<std::size_t> committed;
         const bool all = runInOrder<int>(
             1000, threads, 4, [](std::size_t) { return 1; },
-            [&](unsigned, std::size_t) {
+            [&](std::size_t) {
                 ++worked;
                 return 0;
             },

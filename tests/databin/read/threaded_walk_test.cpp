@@ -6,9 +6,11 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
 #include "databin/read/unpack.h"
 #include "databin/read/verify.h"
+#include "databin/store/archive_reading.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
@@ -83,6 +85,78 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
                   oneExtract.output.substr(0, oneExtract.output.rfind("Extracted")));
         EXPECT_EQ(manyExtract.tree, oneExtract.tree);
         EXPECT_FALSE(oneExtract.tree.empty());
+    }
+}
+
+// The files' names and lengths, which say how two trees differ.
+std::string namesAndLengths(const std::map<std::string, Bytes>& tree) {
+    std::string text;
+    for (const auto& [name, content] : tree) text += name + " " + std::to_string(content.size()) + "\n";
+    return text;
+}
+
+// Entries too large to read whole are read as a stream, in pieces: an unpack, an extract (by
+// number and by pattern) and a verify give each one's whole content, or what a whole read of a
+// damaged one gives, on one thread and on several.
+TEST(ThreadedWalk, LargeEntriesAreReadAsAStreamWithTheSameOutcome) {
+    ScratchDir dir;
+    archive_builder::Rng rng(12);
+    archive_builder::ArchiveBuilder builder;
+    const Bytes bigStored = archive_builder::noiseContent(rng, (9 << 20) + 3);
+    const Bytes bigModel =
+        archive_builder::modelContent("big", 7 << 20, 0);  // zeros after the name: a stream of a few KiB
+    const Bytes bigGame = archive_builder::gameLikeContent(rng, (7 << 20) + 5);
+    archive_builder::Entry damaged = archive_builder::compressedEntry(bigGame, 1);
+    damaged.stored[damaged.stored.size() / 2] ^= 0x55;
+    builder.add(archive_builder::storedEntry(archive_builder::textBytes("small")));
+    builder.add(archive_builder::storedEntry(bigStored));
+    builder.add(archive_builder::compressedEntry(bigModel, 1));
+    builder.add(archive_builder::storedEntry(archive_builder::textBytes("companion of the big model ........")));
+    builder.add(damaged);
+    builder.add(archive_builder::compressedEntry(bigGame, 1));
+    ASSERT_TRUE(archive_builder::writeFile("archive.bin", builder.build()));
+
+    std::optional<OpenArchive> archive = openArchive("archive.bin");
+    ASSERT_TRUE(archive);
+    EntryReader reader(archive->dataBin, archive->file);
+    const EntryRead damagedRead = reader.read(4);  // the reference: what a whole read gives
+    ASSERT_TRUE(damagedRead.problem);
+    const Bytes damagedContent(damagedRead.content.begin(), damagedRead.content.end());
+    const std::string damagedLine = "ERROR!! Entry 4: " + describeProblem(*damagedRead.problem) + "\n";
+    const std::map<std::string, Bytes> expected = {
+        {"0000.dat", archive_builder::textBytes("small")},
+        {"0001.dat", bigStored},
+        {"00002_big.TMC", bigModel},
+        {"00003_big.TMCL", archive_builder::textBytes("companion of the big model ........")},
+        {"0004.dat", damagedContent},
+        {"0005.dat", bigGame},
+    };
+    EntrySelection some;
+    some.addRange(1, 1);
+    some.addRange(4, 5);
+    some.addPattern("*.TMC");
+    for (unsigned threads : {1u, 2u, 3u}) {
+        SCOPED_TRACE(threads);
+        std::filesystem::remove_all("_outData");
+        const Outcome unpack = capture("_outData", [&] { (void)unpackArchive("archive.bin", threads); });
+        EXPECT_EQ(unpack.output, damagedLine);
+        EXPECT_EQ(namesAndLengths(unpack.tree), namesAndLengths(expected));
+        EXPECT_TRUE(unpack.tree == expected);
+
+        const Outcome verify = capture("", [&] { (void)verifyArchive("archive.bin", nullptr, threads); });
+        std::uint64_t decoded = 0;
+        for (const auto& [name, content] : expected) decoded += content.size();
+        EXPECT_EQ(verify.output,
+                  damagedLine + "Checked 6 entries: 1 damaged, " + std::to_string(decoded) + " bytes decoded\n");
+
+        const std::string out = "out" + std::to_string(threads);
+        const Outcome extract = capture(out, [&] { (void)extractEntries("archive.bin", out, some, nullptr, threads); });
+        EXPECT_EQ(extract.output, damagedLine + "Extracted 4 of 6 entries to " + out + "\n");
+        std::map<std::string, Bytes> picked = expected;
+        picked.erase("0000.dat");
+        picked.erase("00003_big.TMCL");
+        EXPECT_EQ(namesAndLengths(extract.tree), namesAndLengths(picked));
+        EXPECT_TRUE(extract.tree == picked);
     }
 }
 
