@@ -36,7 +36,7 @@ build_packages() {
 
     # The Windows programs: the console tool, and beside it any other program the Windows
     # build makes for users (add it to this list).
-    local windows_programs=(databin.exe)
+    local windows_programs=(databin.exe databin-gui.exe)
     local windows="$stage/databin-$version-windows-x64" program
     mkdir -p "$windows"
     for program in "${windows_programs[@]}"; do cp "$WIN_BUILD_DIR/$program" "$windows/"; done
@@ -79,7 +79,8 @@ check_packages() {
 
     (cd "$root" && unzip -q "$DIST_DIR/databin-$version-windows-x64.zip")
     local windows="$root/databin-$version-windows-x64"
-    [ -f "$windows/README.html" ] && [ -f "$windows/LICENSE.txt" ] && [ -f "$windows/HOW-TO-START.txt" ]
+    [ -f "$windows/README.html" ] && [ -f "$windows/LICENSE.txt" ] && [ -f "$windows/HOW-TO-START.txt" ] &&
+        [ -f "$windows/databin-gui.exe" ]
     [ "$(with_wine_prefix "$WINE" "$windows/databin.exe" --version | tr -d '\r')" = "databin $version" ]
     rm -rf "$root"
     echo "Packages checked: the .deb, the tar and the zip of $version"
