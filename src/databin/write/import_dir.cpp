@@ -247,6 +247,7 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
 
 std::vector<std::string> namesOf(const std::vector<NamedFile>& files) {
     std::vector<std::string> names;
+    names.reserve(files.size());
     for (const NamedFile& file : files) names.push_back(file.name);
     return names;
 }
@@ -263,6 +264,7 @@ std::vector<FolderFile> folderFilesOf(const std::vector<NamedFile>& matched) {
 ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dataBin, const platform::File& archive,
                        const std::string& archivePath, const ImportDirOptions& options) {
     std::vector<std::uint32_t> entryNumbers;
+    entryNumbers.reserve(changed.size());
     for (const NamedFile& file : changed) entryNumbers.push_back(static_cast<std::uint32_t>(file.entryNumber));
     const std::vector<std::string> names = backupNames(entryNumbers, dataBin, archive);
     if (options.dryRun)

@@ -43,6 +43,6 @@ struct ImportDirOptions {
 };
 
 // importDir with options.
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& options);
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& given);
 
 }  // namespace databin

@@ -77,7 +77,7 @@ private:
         Work work;
     };
     void run();
-    void report(const databin::WalkProgress& progress);
+    void report(const databin::WalkProgress& walk);
     bool stopRequested() const;
 
     using Clock = std::chrono::steady_clock;
