@@ -6,6 +6,7 @@
 
 namespace databin {
 enum class ReadOutcome;
+enum class ImportDirResult;
 }  // namespace databin
 
 namespace cli {
@@ -18,6 +19,8 @@ constexpr int kExitUsage = 2;    // the words were wrong, or the archive could n
 
 // Sound: kExitOk; Damaged: kExitDamaged; Unreadable: kExitUsage.
 int exitStatusFor(databin::ReadOutcome outcome);
+// Done: kExitOk; FileFailed: kExitDamaged; Refused: kExitUsage.
+int exitStatusFor(databin::ImportDirResult result);
 
 int unpackCommand(const CommandArgs& args);
 int listCommand(const CommandArgs& args);

@@ -72,15 +72,7 @@ int putBack(const std::string& folder, const std::string& archive, std::FILE* an
     databin::ImportDirOptions options;
     options.threadCount = threadCount();
     options.confirm = confirm;
-    switch (databin::importDir(folder, archive, options)) {
-        case databin::ImportDirResult::Done:
-            return kExitOk;
-        case databin::ImportDirResult::FileFailed:
-            return kExitDamaged;
-        case databin::ImportDirResult::Refused:
-            break;
-    }
-    return kExitUsage;
+    return exitStatusFor(databin::importDir(folder, archive, options));
 }
 
 void printStartHelp() {

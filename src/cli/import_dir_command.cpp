@@ -14,6 +14,18 @@ constexpr std::string_view kUsage = "DIR ARCHIVE [--dry-run] [--backup BACKUPDIR
 
 }  // namespace
 
+int exitStatusFor(databin::ImportDirResult result) {
+    switch (result) {
+        case databin::ImportDirResult::Done:
+            return kExitOk;
+        case databin::ImportDirResult::FileFailed:
+            return kExitDamaged;
+        case databin::ImportDirResult::Refused:
+            break;
+    }
+    return kExitUsage;
+}
+
 int importDirCommand(const CommandArgs& args) {
     std::string dir;
     std::string archive;
@@ -35,15 +47,7 @@ int importDirCommand(const CommandArgs& args) {
     ProgressLine progress;
     options.threadCount = threadCount();
     options.progress = &progress;
-    switch (databin::importDir(dir, archive, options)) {
-        case databin::ImportDirResult::Done:
-            return kExitOk;
-        case databin::ImportDirResult::FileFailed:
-            return kExitDamaged;
-        case databin::ImportDirResult::Refused:
-            break;
-    }
-    return kExitUsage;
+    return exitStatusFor(databin::importDir(dir, archive, options));
 }
 
 }  // namespace cli

@@ -34,10 +34,6 @@ char outputNameByte(char byte) {
     return (byte == '/' || byte == '\\' || !platform::fileNameCanHold(byte)) ? '_' : byte;
 }
 
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 }  // namespace
 
 bool hasModelSignature(ByteView content) {
@@ -48,7 +44,7 @@ bool hasModelSignature(ByteView content) {
     return content[kModelNamePos] >= 0x21 && content[kModelNamePos] <= 0x7E;
 }
 
-bool namesCompanion(std::string_view outputName) { return endsWith(outputName, ".TMCL"); }
+bool namesCompanion(std::string_view outputName) { return outputName.ends_with(".TMCL"); }
 
 std::string kindOutputName(std::uint32_t entryNumber, std::string_view extension) {
     char number[16];
@@ -82,7 +78,7 @@ std::optional<std::uint64_t> entryNumberOfName(std::string_view name) {
         number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(name[digits] - '0'), kNoSuchEntry);
     }
     const std::string_view rest = name.substr(digits);
-    const bool model = rest.size() > 1 && rest[0] == '_' && (endsWith(rest, ".TMC") || endsWith(rest, ".TMCL"));
+    const bool model = rest.size() > 1 && rest[0] == '_' && (rest.ends_with(".TMC") || rest.ends_with(".TMCL"));
     const bool byKind = rest.size() > 1 && rest[0] == '.' && isKindExtension(rest.substr(1));  // "0123.dds"
     if (digits == 0 || !(rest == ".dat" || model || byKind)) return std::nullopt;
     return number;

@@ -4,17 +4,9 @@
 #include "databin/format/output_name.h"
 
 namespace databin {
-namespace {
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-}  // namespace
-
 EntryRole roleOfName(std::string_view name) {
-    if (endsWith(name, ".TMC")) return EntryRole::Model;
-    if (endsWith(name, ".TMCL")) return EntryRole::Companion;
+    if (name.ends_with(".TMC")) return EntryRole::Model;
+    if (namesCompanion(name)) return EntryRole::Companion;
     return EntryRole::Plain;
 }
 

@@ -10,6 +10,7 @@
 #include "databin/read/extract.h"
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
+#include "databin/store/folder_path.h"
 #include "databin/write/compact.h"
 #include "databin/write/import.h"
 #include "databin/write/import_dir.h"
@@ -32,11 +33,6 @@ std::vector<std::string> linesStartingWith(const std::string& text, std::string_
         pos = end + 1;
     }
     return lines;
-}
-
-std::string pathIn(const std::string& dir, const std::string& name) {
-    const bool endsWithSeparator = !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
-    return endsWithSeparator ? dir + name : dir + "/" + name;
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {
@@ -125,7 +121,7 @@ std::string ArchiveBrowser::importFolderPreview(const std::string& dir) const {
     std::string text = std::to_string(named.size()) + " files name entries of " + archivePath_ +
                        "; those whose bytes differ from their entry's content replace it:\n";
     for (const auto& [number, name] : named) {
-        const std::optional<std::uint64_t> size = fileSize(pathIn(dir, name));
+        const std::optional<std::uint64_t> size = fileSize(databin::joinPath(dir, name));
         text += "  entry " + std::to_string(number) + " (" + std::to_string(rows_.listing().entries[number].size) +
                 " bytes) <- " + name + " (" + (size ? std::to_string(*size) : std::string("?")) + " bytes)\n";
     }
