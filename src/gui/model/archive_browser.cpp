@@ -35,11 +35,6 @@ std::vector<std::string> linesStartingWith(const std::string& text, std::string_
     return lines;
 }
 
-std::optional<std::uint64_t> fileSize(const std::string& path) {
-    std::optional<platform::File> file = platform::File::openForRead(path);
-    return file ? file->size() : std::nullopt;
-}
-
 }  // namespace
 
 ArchiveBrowser::ArchiveBrowser(std::function<void()> notify) : jobs_(std::move(notify)) {}
@@ -121,7 +116,7 @@ std::string ArchiveBrowser::importFolderPreview(const std::string& dir) const {
     std::string text = std::to_string(named.size()) + " files name entries of " + archivePath_ +
                        "; those whose bytes differ from their entry's content replace it:\n";
     for (const auto& [number, name] : named) {
-        const std::optional<std::uint64_t> size = fileSize(databin::joinPath(dir, name));
+        const std::optional<std::uint64_t> size = platform::regularFileSize(databin::joinPath(dir, name));
         text += "  entry " + std::to_string(number) + " (" + std::to_string(rows_.listing().entries[number].size) +
                 " bytes) <- " + name + " (" + (size ? std::to_string(*size) : std::string("?")) + " bytes)\n";
     }
