@@ -93,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A scratch folder in memory takes every write: a failure can only be a refusal.
     if (status == databin::CompactStatus::WriteFailed) fail("the compaction failed to write:\n" + output);
     if (newArchive != oldArchive) fail("a refused compaction changed the archive");
+    if (size < databin::kHeaderSize) {
+        if (output != fuzz_support::tooShortLine(kArchive, size)) fail("a file shorter than a header got\n" + output);
+        return 0;
+    }
     // Loading reports every record past the end of the file first, in the unpack's words.
     if (!errorLinesAlone(output)) fail("a refusal is not error lines alone:\n" + output);
     const std::string unpackOutput = fuzz_support::unpackTo(kArchive, "unpacked");

@@ -94,6 +94,10 @@ bool nothingBesideWorkDir() {
     return count == 1;
 }
 
+std::string tooShortLine(const std::string& archivePath, std::size_t size) {
+    return "ERROR!! " + archivePath + " is " + std::to_string(size) + " bytes, too short to be a databin file.\n";
+}
+
 void fail(const std::string& what) {
     std::fprintf(stderr, "databin fuzz: %s\n", what.c_str());
     std::abort();

@@ -30,6 +30,10 @@ struct TreeItem {
 std::vector<TreeItem> listWorkDir();
 bool nothingBesideWorkDir();
 
+// The line every command but the unpack and the import prints for an archive of `size` bytes,
+// too few for a header: the unpack finds no entry in such a file and prints nothing.
+std::string tooShortLine(const std::string& archivePath, std::size_t size);
+
 // Reports a broken promise of the tool and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void fail(const std::string& what);
 

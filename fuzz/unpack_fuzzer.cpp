@@ -18,6 +18,7 @@
 #include "archive_builder/archive_builder.h"
 #include "databin/format/index.h"
 #include "databin/format/inflater.h"
+#include "databin/format/layout.h"
 #include "databin/read/extract.h"
 #include "databin/read/unpack.h"
 #include "databin/read/verify.h"
@@ -167,7 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkPlantedLinks(data, size);
     checkOutput(dataBin, size);
     (void)databin::verifyArchive("archive.bin");
-    checkVerifyAgainstUnpack(unpackOutput, fuzz_support::takeStdout());
+    const std::string verifyOutput = fuzz_support::takeStdout();
+    if (size >= databin::kHeaderSize) {
+        checkVerifyAgainstUnpack(unpackOutput, verifyOutput);
+    } else if (verifyOutput != fuzz_support::tooShortLine("archive.bin", size)) {
+        fail("the verify of a file shorter than a header printed\n" + verifyOutput);
+    }
     checkExtractAgainstUnpack();
     return 0;
 }
