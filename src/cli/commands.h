@@ -19,7 +19,7 @@ constexpr int kExitUsage = 2;    // the words were wrong, or the archive could n
 
 // Sound: kExitOk; Damaged: kExitDamaged; Unreadable: kExitUsage.
 int exitStatusFor(databin::ReadOutcome outcome);
-// Done: kExitOk; FileFailed: kExitDamaged; Refused: kExitUsage.
+// Done: kExitOk; FileFailed and Cancelled: kExitDamaged; Refused: kExitUsage.
 int exitStatusFor(databin::ImportDirResult result);
 
 int unpackCommand(const CommandArgs& args);

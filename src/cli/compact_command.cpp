@@ -22,6 +22,7 @@ int compactCommand(const CommandArgs& args) {
         case databin::CompactStatus::Compacted:
             return kExitOk;
         case databin::CompactStatus::WriteFailed:
+        case databin::CompactStatus::Cancelled:  // only a window cancels; the archive is as it was
             return kExitDamaged;
         case databin::CompactStatus::Refused:
             return kExitUsage;

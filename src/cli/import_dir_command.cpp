@@ -19,6 +19,7 @@ int exitStatusFor(databin::ImportDirResult result) {
         case databin::ImportDirResult::Done:
             return kExitOk;
         case databin::ImportDirResult::FileFailed:
+        case databin::ImportDirResult::Cancelled:  // only a window cancels; the archive is as it was
             return kExitDamaged;
         case databin::ImportDirResult::Refused:
             break;

@@ -15,6 +15,7 @@
 #include "databin/format/index.h"
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
+#include "databin/write/cancel.h"
 #include "databin/write/compact_check.h"
 #include "databin/write/compact_plan.h"
 #include "databin/write/open_failure_report.h"
@@ -47,25 +48,43 @@ std::vector<RecordPatch> recordPatches(const DataBin& dataBin, const CompactPlan
 }
 
 // Copies byte ranges from the archive to the new file through one reused buffer, applying the
-// record patches to the bytes that pass; stops as soon as the stream check has found damage.
+// record patches to the bytes that pass; stops as soon as the stream check has found damage, or
+// when the observer asks to stop.
 class Copier {
 public:
-    Copier(const platform::File& from, platform::File& to, std::vector<RecordPatch> patches, const StreamCheck& check)
-        : from_(from), to_(to), patches_(std::move(patches)), check_(check) {}
+    Copier(const platform::File& from, platform::File& to, std::vector<RecordPatch> patches, const StreamCheck& check,
+           ProgressObserver* progress)
+        : from_(from), to_(to), patches_(std::move(patches)), check_(check), progress_(progress) {}
+
+    // The copies to come: `count` ranges of `bytes` in all.
+    void plan(std::uint64_t count, std::uint64_t bytes) {
+        shown_.entryCount = count;
+        shown_.storedTotal = bytes;
+    }
 
     bool copy(std::uint64_t fromPos, std::uint64_t toPos, std::uint64_t length) {
         std::uint8_t* buffer = buffer_.reserve(kCopyChunkSize);
         if (buffer == nullptr) return false;
         for (std::uint64_t done = 0; done < length;) {
             if (check_.damageFound()) return false;
+            if (cancelRequested(progress_)) {
+                cancelled_ = true;
+                return false;
+            }
             const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kCopyChunkSize));
             if (from_.readAt(fromPos + done, buffer, chunk) != chunk) return false;
             applyPatches(fromPos + done, buffer, chunk);
             if (!to_.writeAt(toPos + done, buffer, chunk)) return false;
             done += chunk;
+            shown_.storedDone += chunk;
+            shown_.contentBytes += chunk;
+            if (done == length) ++shown_.entriesDone;
+            if (progress_ != nullptr) progress_->update(shown_);
         }
         return true;
     }
+
+    bool cancelled() const { return cancelled_; }
 
 private:
     // Patches lie in the front of the file, which is copied first and in order, so they are
@@ -86,15 +105,19 @@ private:
     std::vector<RecordPatch> patches_;
     std::size_t nextPatch_ = 0;
     const StreamCheck& check_;
+    ProgressObserver* progress_;
+    WalkProgress shown_;
+    bool cancelled_ = false;
     ByteBuffer buffer_;
 };
 
-// Writes the whole compacted archive into `to`, whose disk space is reserved first so that a
-// full disk fails before the copy starts.
-bool writeCompacted(const platform::File& from, platform::File& to, const DataBin& dataBin, const CompactPlan& plan,
-                    const StreamCheck& check) {
+// Writes the whole compacted archive into `to` through `copier`, the disk space reserved first so
+// that a full disk fails before the copy starts.
+bool writeCompacted(platform::File& to, const CompactPlan& plan, Copier& copier) {
     if (!to.reserve(0, plan.newSize)) return false;
-    Copier copier(from, to, recordPatches(dataBin, plan), check);
+    std::uint64_t bytes = plan.keptSize;
+    for (const Extent& extent : plan.extents) bytes += extent.length;
+    copier.plan(plan.extents.size() + 1, bytes);
     if (!copier.copy(0, 0, plan.keptSize)) return false;
     for (const Extent& extent : plan.extents) {
         if (!copier.copy(extent.oldPos, extent.newPos, extent.length)) return false;
@@ -145,7 +168,7 @@ CompactStatus abandon(const std::string& tempPath, std::optional<platform::File>
 
 // Writes, flushes and puts in place the compacted archive, or removes what it wrote.
 CompactStatus rewrite(const std::string& archivePath, platform::File& lock, const DataBin& dataBin,
-                      const CompactPlan& plan, ReplaceFile replace) {
+                      const CompactPlan& plan, ReplaceFile replace, ProgressObserver* progress) {
     const platform::File& source = lock;
     // The new file goes beside the file itself and replaces it, not a link that names it: the
     // link stays a link. (A link higher up the path leads to the same folder either way.)
@@ -162,11 +185,20 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
         return abandon(tempPath, temp);
     }
     StreamCheck check(dataBin, source, checkThreadCount());
+    Copier copier(source, *temp, recordPatches(dataBin, plan), check, progress);
     // The flush waits for the disk while the check's threads may still be decoding.
-    const bool written = writeCompacted(source, *temp, dataBin, plan, check) && temp->sync();
-    if (const std::optional<EntryProblem> damage = check.wait()) {
+    const bool written = writeCompacted(*temp, plan, copier) && temp->sync();
+    const std::optional<EntryProblem> damage = check.wait();
+    if (progress != nullptr) progress->clear();
+    if (damage) {
         (void)abandon(tempPath, temp);
         return refuseDamaged(archivePath, *damage);
+    }
+    // The last stop point: the old file is still in place.
+    if (copier.cancelled() || cancelRequested(progress)) {
+        (void)abandon(tempPath, temp);
+        reportCancelled(archivePath);
+        return CompactStatus::Cancelled;
     }
     if (!written || !temp->close()) {
         std::printf("ERROR!! Can't write %s; %s is left as it was.\n", printable(tempPath).c_str(),
@@ -218,7 +250,7 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
         const std::uint64_t newSize = options.dryRun ? plan.newSize : dataBin.archiveSize;
         return reportCompacted(archivePath, dataBin.archiveSize, newSize, options.dryRun);
     }
-    return rewrite(archivePath, lock, dataBin, plan, replace);
+    return rewrite(archivePath, lock, dataBin, plan, replace, options.progress);
 }
 
 }  // namespace databin

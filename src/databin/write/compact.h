@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "databin/format/progress.h"
+
 namespace databin {
 
 enum class CompactStatus {
     Compacted,    // the archive was rewritten, or had nothing to reclaim and was left as it was
     WriteFailed,  // the archive could not be locked, or its new copy not written or put in place
     Refused,      // the archive cannot be read or is damaged
+    Cancelled,    // the progress observer asked to stop: the archive was left as it was
 };
 
 // Puts the file at `from` in the place of the file at `to`, as platform::replaceFile does.
@@ -32,9 +35,14 @@ std::string compactTempPath(const std::string& archivePath);
 // refused, with status Refused and nothing changed: one of no entries, and one of which more than
 // half would go. `force` compacts those too. `dryRun` checks and plans as the compaction does,
 // prints "Would compact ARCHIVE: N bytes reclaimed, M bytes now." and changes nothing.
+//
+// `progress`, when given, is shown the bytes copied into the new file, and asked between its
+// pieces (4 MiB at most) and before the new file replaces the old one whether to stop: then the
+// new file is removed and "Cancelled; ARCHIVE is unchanged." printed.
 struct CompactOptions {
     bool force = false;
     bool dryRun = false;
+    ProgressObserver* progress = nullptr;
 };
 CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace, CompactOptions options = {});
 CompactStatus compactArchive(const std::string& archivePath, CompactOptions options = {});

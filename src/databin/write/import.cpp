@@ -7,6 +7,7 @@
 #include "databin/format/compress.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
+#include "databin/write/cancel.h"
 #include "databin/write/open_failure_report.h"
 
 namespace databin {
@@ -37,7 +38,7 @@ void reportNotLocked(DataBin& dataBin, const std::string& archivePath, std::uint
 }  // namespace
 
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
-                 std::uint32_t destFileId) {
+                 std::uint32_t destFileId, const ProgressObserver* stop) {
     Opening archive = openForUpdate(archivePath);
     if (!archive) {
         if (archive.failure() == OpenFailure::Locked) {
@@ -54,9 +55,19 @@ bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::st
     const std::optional<CompressedFile> data = compressFile(newFilePath, file.id());
     if (!data) return false;
     std::printf("Info: dat size = %" PRIu32 "\n", data->rawSize);
+    if (cancelRequested(stop)) {
+        reportCancelled(archivePath);
+        return false;
+    }
     ArchiveUpdate update(file, archivePath, dataBin, {EntryChange{destFileId, data->storedSize()}});
-    const UpdateResult result = update.begin() && update.write(*data) ? update.finish() : update.abandon();
-    std::fputs(result == UpdateResult::Done ? "\nSuccess!!\n\n" : "\nFailed!!\n\n", stdout);
+    const bool written = update.begin() && update.write(*data);
+    const bool cancelled = written && cancelRequested(stop);
+    const UpdateResult result = written && !cancelled ? update.finish() : update.abandon();
+    if (cancelled && result == UpdateResult::Failed) {
+        reportCancelled(archivePath);
+    } else {
+        std::fputs(result == UpdateResult::Done ? "\nSuccess!!\n\n" : "\nFailed!!\n\n", stdout);
+    }
     if (result == UpdateResult::RolledBackLater) {
         std::printf("ERROR!! Undoing the failed update of %s failed too; the next command rolls it back.\n",
                     archivePath.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "databin/format/index.h"
+#include "databin/format/progress.h"
 
 namespace databin {
 
@@ -14,7 +15,12 @@ namespace databin {
 // Prints every outcome: an error line, or "Info: dat size" and a result banner; an entry whose
 // record runs past the end of the file is refused with the loading's error line. On any failure
 // the archive reads exactly as before.
+//
+// `stop`, when given, is asked between the pieces of the work: once the file is compressed, and
+// once its bytes are written but before the records are. When it asks to stop, the update is
+// undone on the update path, "Cancelled; ARCHIVE is unchanged." is printed instead of the banner,
+// and the result is false.
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
-                 std::uint32_t destFileId);
+                 std::uint32_t destFileId, const ProgressObserver* stop = nullptr);
 
 }  // namespace databin

@@ -15,6 +15,7 @@
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 #include "databin/write/backup.h"
+#include "databin/write/cancel.h"
 #include "databin/write/folder_check.h"
 #include "databin/write/open_failure_report.h"
 
@@ -89,10 +90,17 @@ public:
     void clear() {
         if (observer_ != nullptr) observer_->clear();
     }
+    // Whether to stop after the file just done; once true, cancelled() stays true.
+    bool stop() {
+        cancelled_ = cancelled_ || cancelRequested(observer_);
+        return cancelled_;
+    }
+    bool cancelled() const { return cancelled_; }
 
 private:
     ProgressObserver* observer_;
     WalkProgress shown_;
+    bool cancelled_ = false;
 };
 
 struct Compared {
@@ -145,7 +153,7 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
         matched[job].size = result.size;
         progress.done(result.size);
         if (result.changed) changed.push_back(matched[job]);
-        return true;
+        return !progress.stop();
     };
     if (!runInOrder<Compared, EntryReader>(matched.size(), threadCount, kBytesInFlight, weightOf, work, commit, dataBin,
                                            archive)) {
@@ -179,7 +187,7 @@ std::optional<std::vector<std::string>> compressOnly(const std::vector<NamedFile
         }
         lines.push_back(replacedLine("Would replace", changed[job], *outcome.file));
         progress.done(outcome.file->rawSize);
-        return true;
+        return !progress.stop();
     };
     const bool allDone =
         runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
@@ -198,13 +206,18 @@ void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
 }
 
 // Compresses the changed files on every thread and writes them in entry order, in one update;
-// in a dry run, only compresses them. Returns the line for each replaced entry, or nothing after
-// an error line.
-std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>& changed, platform::File& archive,
-                                                   const std::string& archivePath, DataBin& dataBin,
-                                                   const ImportDirOptions& options, FileProgress& progress) {
+// in a dry run, only compresses them. Done with the line for each replaced entry in `lines`;
+// Cancelled when a stop was asked and what was written is undone; FileFailed after an error line.
+ImportDirResult replaceAll(const std::vector<NamedFile>& changed, platform::File& archive,
+                           const std::string& archivePath, DataBin& dataBin, const ImportDirOptions& options,
+                           FileProgress& progress, std::vector<std::string>& lines) {
     progress.plan(changed.size());
-    if (options.dryRun) return compressOnly(changed, archive, options.threadCount, progress);
+    if (options.dryRun) {
+        std::optional<std::vector<std::string>> wouldBe = compressOnly(changed, archive, options.threadCount, progress);
+        if (!wouldBe) return progress.cancelled() ? ImportDirResult::Cancelled : ImportDirResult::FileFailed;
+        lines = std::move(*wouldBe);
+        return ImportDirResult::Done;
+    }
     std::vector<EntryChange> changes;
     changes.reserve(changed.size());
     for (const NamedFile& file : changed) {
@@ -213,10 +226,9 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
     ArchiveUpdate update(archive, archivePath, dataBin, std::move(changes));
     if (!update.begin()) {
         reportWriteFailure(archivePath, UpdateResult::Failed);
-        return std::nullopt;
+        return ImportDirResult::FileFailed;
     }
     const std::optional<platform::FileId> archiveId = archive.id();
-    std::vector<std::string> lines;
     bool writeFailed = false;
     const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
     const auto work = [&](std::size_t job) {
@@ -234,15 +246,17 @@ std::optional<std::vector<std::string>> replaceAll(const std::vector<NamedFile>&
         }
         lines.push_back(replacedLine("Replaced", changed[job], *outcome.file));
         progress.done(outcome.file->rawSize);
-        return true;
+        return !progress.stop();
     };
     const bool allWritten =
         runInOrder<CompressOutcome>(changed.size(), options.threadCount, kBytesInFlight, weightOf, work, commit);
-    const UpdateResult result = allWritten ? update.finish() : update.abandon();
+    // A stop asked after the last file is still honoured: the records are not written yet.
+    const UpdateResult result = allWritten && !progress.stop() ? update.finish() : update.abandon();
     progress.clear();
-    if (result == UpdateResult::Done) return lines;
+    if (result == UpdateResult::Done) return ImportDirResult::Done;
+    if (progress.cancelled() && result == UpdateResult::Failed) return ImportDirResult::Cancelled;
     if (allWritten || writeFailed || result == UpdateResult::RolledBackLater) reportWriteFailure(archivePath, result);
-    return std::nullopt;
+    return ImportDirResult::FileFailed;
 }
 
 std::vector<std::string> namesOf(const std::vector<NamedFile>& files) {
@@ -314,7 +328,12 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     FileProgress progress(options.progress);
     const std::optional<std::vector<NamedFile>> changed =
         changedFiles(*matched, dataBin, archive, options.threadCount, progress);
-    if (!changed) return ImportDirResult::FileFailed;
+    if (!changed && !progress.cancelled()) return ImportDirResult::FileFailed;
+    if (progress.stop()) {  // asked while comparing: nothing was written
+        progress.clear();
+        reportCancelled(archivePath);
+        return ImportDirResult::Cancelled;
+    }
     if (options.confirm && !options.dryRun && !changed->empty() && !options.confirm(namesOf(*changed))) {
         return ImportDirResult::Done;
     }
@@ -325,10 +344,9 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     }
     std::vector<std::string> lines;
     if (!changed->empty()) {
-        std::optional<std::vector<std::string>> replaced =
-            replaceAll(*changed, archive, archivePath, dataBin, options, progress);
-        if (!replaced) return ImportDirResult::FileFailed;
-        lines = std::move(*replaced);
+        const ImportDirResult replaced = replaceAll(*changed, archive, archivePath, dataBin, options, progress, lines);
+        if (replaced == ImportDirResult::Cancelled) reportCancelled(archivePath);
+        if (replaced != ImportDirResult::Done) return replaced;
     }
     progress.clear();
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());

@@ -15,6 +15,7 @@ enum class ImportDirResult {
     Done,        // every changed file replaced its entry, or nothing needed replacing
     FileFailed,  // a file could not be read, or the archive could not be written: it is unchanged
     Refused,     // the archive cannot be read, or the folder's files are not one per entry: unchanged
+    Cancelled,   // the progress observer asked to stop: the archive reads exactly as before
 };
 
 // Puts the files of `dir` (not its subfolders) back into `archivePath`: a file whose bytes are
@@ -35,7 +36,10 @@ struct ImportDirOptions {
     std::string backupDir;
     // Puts back files whose names the archive contradicts (see folderFitsArchive) all the same.
     bool force = false;
-    ProgressObserver* progress = nullptr;  // files compared, then files compressed and written
+    // Files compared, then files compressed and written. It is asked after each file whether to
+    // stop; when it asks, what was written is rolled back and "Cancelled; ARCHIVE is unchanged."
+    // is printed instead of the summary.
+    ProgressObserver* progress = nullptr;
     // When given (and not a dry run), it is shown the names of the changed files (in entry order,
     // at least one) before anything is written or backed up, while the archive is held; if it
     // returns false, nothing is written or printed further, and the result is Done.

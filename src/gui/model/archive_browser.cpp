@@ -37,7 +37,8 @@ std::vector<std::string> linesStartingWith(const std::string& text, std::string_
 
 }  // namespace
 
-ArchiveBrowser::ArchiveBrowser(std::function<void()> notify) : jobs_(std::move(notify)) {}
+ArchiveBrowser::ArchiveBrowser(std::function<void()> notify, std::chrono::milliseconds progressEvery)
+    : jobs_(std::move(notify), progressEvery) {}
 
 void ArchiveBrowser::appendMessages(const std::string& text) { messages_ += text; }
 
@@ -86,11 +87,11 @@ void ArchiveBrowser::verify() {
 }
 
 void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& filePath) {
-    jobs_.push("Replacing entry " + std::to_string(entryNumber), false,
-               [this, path = archivePath_, entryNumber, filePath](JobContext&) -> JobQueue::Finish {
+    jobs_.push("Replacing entry " + std::to_string(entryNumber), true,
+               [this, path = archivePath_, entryNumber, filePath](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
                    databin::DataBin dataBin;
-                   (void)databin::importEntry(dataBin, filePath, path, entryNumber);
+                   (void)databin::importEntry(dataBin, filePath, path, entryNumber, &context);
                    return [this, printed = capture.finish()] {
                        appendMessages(printed);
                        reload();
@@ -125,14 +126,18 @@ std::string ArchiveBrowser::importFolderPreview(const std::string& dir) const {
 }
 
 void ArchiveBrowser::importFolder(const std::string& dir) {
-    jobs_.push("Putting " + dir + " back", false, [this, path = archivePath_, dir](JobContext&) -> JobQueue::Finish {
-        platform::OutputCapture capture;
-        (void)databin::importDir(dir, path, cli::threadCount());
-        return [this, printed = capture.finish()] {
-            appendMessages(printed);
-            reload();
-        };
-    });
+    jobs_.push("Putting " + dir + " back", true,
+               [this, path = archivePath_, dir](JobContext& context) -> JobQueue::Finish {
+                   platform::OutputCapture capture;
+                   databin::ImportDirOptions options;
+                   options.threadCount = cli::threadCount();
+                   options.progress = &context;
+                   (void)databin::importDir(dir, path, options);
+                   return [this, printed = capture.finish()] {
+                       appendMessages(printed);
+                       reload();
+                   };
+               });
 }
 
 std::string ArchiveBrowser::compactPreview() const {
@@ -143,9 +148,11 @@ std::string ArchiveBrowser::compactPreview() const {
 }
 
 void ArchiveBrowser::compact() {
-    jobs_.push("Compacting", false, [this, path = archivePath_](JobContext&) -> JobQueue::Finish {
+    jobs_.push("Compacting", true, [this, path = archivePath_](JobContext& context) -> JobQueue::Finish {
         platform::OutputCapture capture;
-        (void)databin::compactArchive(path);
+        databin::CompactOptions options;
+        options.progress = &context;
+        (void)databin::compactArchive(path, options);
         return [this, printed = capture.finish()] {
             appendMessages(printed);
             reload();

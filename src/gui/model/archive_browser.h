@@ -4,6 +4,7 @@
 // and shows what changed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,8 +20,10 @@ namespace gui {
 class ArchiveBrowser {
 public:
     // `notify` is called from any thread when there is something new to show: the window then
-    // calls update() on its own thread.
-    explicit ArchiveBrowser(std::function<void()> notify);
+    // calls update() on its own thread. A job's progress is notified at most once per
+    // `progressEvery` (see JobQueue).
+    explicit ArchiveBrowser(std::function<void()> notify,
+                            std::chrono::milliseconds progressEvery = std::chrono::milliseconds(100));
 
     // Opens the archive at `path` (on the worker): its rows replace the shown ones when done.
     void open(const std::string& path);
@@ -36,6 +39,9 @@ public:
     void extract(const std::vector<std::uint32_t>& entryNumbers, const std::string& outDir);
     // Checks every entry as ngpcVerify; the damaged ones' lines go to damagedLines().
     void verify();
+    // The updates below can be cancelled (jobs().cancel()): what they wrote is then rolled back
+    // and the archive is byte for byte as before.
+    //
     // Makes the file at `filePath` the content of entry `entryNumber`, as ngpcImport.
     void replaceEntry(std::uint32_t entryNumber, const std::string& filePath);
     // What importFolder(dir) would do, in words, before it is asked to.

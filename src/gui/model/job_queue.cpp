@@ -9,7 +9,8 @@ void JobContext::update(const databin::WalkProgress& progress) { queue_.report(p
 
 bool JobContext::stopRequested() const { return queue_.stopRequested(); }
 
-JobQueue::JobQueue(std::function<void()> notify) : notify_(std::move(notify)), worker_([this] { run(); }) {}
+JobQueue::JobQueue(std::function<void()> notify, std::chrono::milliseconds progressEvery)
+    : notify_(std::move(notify)), progressEvery_(progressEvery), worker_([this] { run(); }) {}
 
 JobQueue::~JobQueue() {
     {
@@ -76,7 +77,10 @@ void JobQueue::run() {
             if (closing_) return;
             job = std::move(waiting_.front());
             waiting_.pop_front();
-            progress_ = JobProgress{true, job.title, false, 0, "", job.cancellable, false};
+            progress_ = JobProgress{};
+            progress_.running = true;
+            progress_.title = job.title;
+            progress_.cancellable = job.cancellable;
             started_ = notified_ = Clock::now();
         }
         notify_();
@@ -101,11 +105,15 @@ void JobQueue::report(const databin::WalkProgress& walk) {
         std::lock_guard lock(mutex_);
         const Clock::time_point now = Clock::now();
         const bool last = walk.entriesDone == walk.entryCount;
-        if (!last && now - notified_ < std::chrono::milliseconds(100)) return;
+        if (!last && now - notified_ < progressEvery_) return;
         notified_ = now;
         progress_.measured = true;
+        progress_.walk = walk;
+        const auto share = [](std::uint64_t done, std::uint64_t total) {
+            return total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+        };
         progress_.fraction =
-            walk.storedTotal == 0 ? 1.0 : static_cast<double>(walk.storedDone) / static_cast<double>(walk.storedTotal);
+            walk.storedTotal != 0 ? share(walk.storedDone, walk.storedTotal) : share(walk.entriesDone, walk.entryCount);
         progress_.text = cli::ProgressLine::text(walk, std::chrono::duration<double>(now - started_).count());
     }
     notify_();

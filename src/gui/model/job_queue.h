@@ -20,9 +20,10 @@ namespace gui {
 struct JobProgress {
     bool running = false;
     std::string title;
-    bool measured = false;  // false: no figures yet, or the job gives none
-    double fraction = 0;    // of the job's bytes, from 0 to 1
-    std::string text;       // entries done of all, MB, rate and time left
+    bool measured = false;       // false: no figures yet, or the job gives none
+    databin::WalkProgress walk;  // the figures the job gave last
+    double fraction = 0;         // of the job's bytes (of its entries when it gives no bytes), 0 to 1
+    std::string text;            // entries done of all, MB, rate and time left
     bool cancellable = false;
     bool cancelRequested = false;
 };
@@ -48,15 +49,18 @@ public:
     using Work = std::function<Finish(JobContext& context)>;
 
     // `notify` is called, from any thread, when a job starts, ends or has new progress (at most
-    // ten times a second); the window then calls progress() and applyFinished().
-    explicit JobQueue(std::function<void()> notify);
+    // once per `progressEvery`, but always for a job's last figures); the window then calls
+    // progress() and applyFinished().
+    explicit JobQueue(std::function<void()> notify,
+                      std::chrono::milliseconds progressEvery = std::chrono::milliseconds(100));
     // Asks the running job to stop, drops the waiting ones and waits for the worker.
     ~JobQueue();
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
 
-    // Queues a job. A `cancellable` job stops at the next entry when cancel() is called; others
-    // run to their end (an update cut short in the middle would leave its work to the rollback).
+    // Queues a job. A `cancellable` job is asked to stop when cancel() is called, and does so at
+    // its next stop point (the next entry; an update rolls back what it wrote); others run to
+    // their end.
     void push(std::string title, bool cancellable, Work work);
     // Asks the running job to stop, when it can.
     void cancel();
@@ -82,6 +86,7 @@ private:
 
     using Clock = std::chrono::steady_clock;
     std::function<void()> notify_;
+    const std::chrono::milliseconds progressEvery_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> waiting_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "archive_builder/archive_builder.h"
@@ -44,8 +45,29 @@ struct BrowserTest : testing::Test {
         ASSERT_EQ(browser.rows().rowCount(), kEntryCount);
     }
 
+    // Cancels the running job the first time `cancelWhen` holds for its progress. Called from
+    // the job's own notifications, on the worker, before the job goes on: every figure shows.
+    void cancelIfDue() {
+        if (!cancelWhen || cancelled) return;
+        const JobProgress progress = browser.jobs().progress();
+        if (!progress.running || !cancelWhen(progress)) return;
+        cancelled = true;
+        browser.jobs().cancel();
+    }
+
+    // The cancelled update left every file of the scratch folder as it was: the archive byte for
+    // byte, and no journal or new file beside it.
+    void expectCancelledUnchanged(const std::map<std::string, Bytes>& before) {
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(readTree("."), before);
+        EXPECT_TRUE(browser.messages().ends_with("Cancelled; DATA.BIN is unchanged.\n")) << browser.messages();
+        EXPECT_EQ(browser.rows().rowCount(), kEntryCount);
+    }
+
     ScratchDir scratch;
-    ArchiveBrowser browser{[] {}};
+    std::function<bool(const JobProgress&)> cancelWhen;
+    std::atomic<bool> cancelled{false};
+    ArchiveBrowser browser{[this] { cancelIfDue(); }, std::chrono::milliseconds(0)};
 };
 
 Bytes contentOf(const std::string& archivePath, std::uint32_t entryNumber) {
@@ -162,6 +184,52 @@ TEST_F(BrowserTest, CompactShowsWhatItReclaimsThenReclaimsIt) {
     settle();
     EXPECT_NE(browser.messages().find("Compacted DATA.BIN: "), std::string::npos) << browser.messages();
     EXPECT_LT(browser.rows().listing().unusedBytes, unused);
+}
+
+TEST_F(BrowserTest, CancellingAFolderPutBackRollsItBack) {
+    openSample();
+    const std::vector<std::uint32_t> entries = {3, 4, 5, 6};
+    browser.extract(entries, "mods");
+    settle();
+    for (const auto& file : std::filesystem::directory_iterator("mods")) {
+        ASSERT_TRUE(archive_builder::writeFile(file.path().string(), Bytes(3000, 0x5A)));
+    }
+    const std::map<std::string, Bytes> before = readTree(".");
+    // Every file compared, and at least the first written into the archive.
+    cancelWhen = [&](const JobProgress& progress) {
+        return progress.title.starts_with("Putting") && progress.walk.entriesDone > entries.size();
+    };
+    browser.importFolder("mods");
+    settle();
+    expectCancelledUnchanged(before);
+    EXPECT_EQ(browser.messages().find("Replaced"), std::string::npos) << browser.messages();
+}
+
+TEST_F(BrowserTest, CancellingAReplacementLeavesTheEntry) {
+    openSample();
+    ASSERT_TRUE(archive_builder::writeFile("new.dat", Bytes(5000, 0x42)));
+    const std::map<std::string, Bytes> before = readTree(".");
+    cancelWhen = [](const JobProgress& progress) { return progress.title.starts_with("Replacing"); };
+    browser.replaceEntry(7, "new.dat");
+    settle();
+    expectCancelledUnchanged(before);
+    EXPECT_EQ(browser.messages(), "Info: dat size = 5000\nCancelled; DATA.BIN is unchanged.\n");
+}
+
+TEST_F(BrowserTest, CancellingACompactionKeepsTheOldFile) {
+    openSample();
+    ASSERT_TRUE(archive_builder::writeFile("small.dat", Bytes(10, 1)));
+    browser.replaceEntry(0, "small.dat");
+    settle();
+    ASSERT_GT(browser.rows().listing().unusedBytes, 0u);
+    const std::map<std::string, Bytes> before = readTree(".");
+    // The first bytes are copied into the new file.
+    cancelWhen = [](const JobProgress& progress) {
+        return progress.title == "Compacting" && progress.walk.storedDone > 0;
+    };
+    browser.compact();
+    settle();
+    expectCancelledUnchanged(before);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// A stop the user asked for while an archive was being written (a window's Cancel): where the
+// writing commands look for it, and the one line that says the archive was left as it was.
+#pragma once
+
+#include <string>
+
+#include "databin/format/progress.h"
+
+namespace databin {
+
+// True when `observer` asks the work to stop; never without one (the command line).
+inline bool cancelRequested(const ProgressObserver* observer) {
+    return observer != nullptr && observer->stopRequested();
+}
+
+// Prints "Cancelled; ARCHIVE is unchanged.": said only once the archive reads as before.
+void reportCancelled(const std::string& archivePath);
+
+}  // namespace databin
