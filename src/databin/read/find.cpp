@@ -54,12 +54,6 @@ private:
     FindTotals totals_;
 };
 
-void printFound(const FoundEntry& found) {
-    std::printf("Entry %" PRIu32 ": %s, %s, %" PRIu64 " match%s, the first at 0x%" PRIX64 "\n", found.entryNumber,
-                printable(found.name).c_str(), printable(found.kind).c_str(), found.matchCount,
-                found.matchCount == 1 ? "" : "es", found.firstMatch);
-}
-
 std::string hexOf(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
@@ -72,6 +66,21 @@ std::string hexOf(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string foundLine(const FoundEntry& found) {
+    char counts[96];
+    std::snprintf(counts, sizeof counts, ", %" PRIu64 " match%s, the first at 0x%" PRIX64, found.matchCount,
+                  found.matchCount == 1 ? "" : "es", found.firstMatch);
+    return "Entry " + std::to_string(found.entryNumber) + ": " + printable(found.name) + ", " + printable(found.kind) +
+           counts;
+}
+
+std::string searchedLine(const FindTotals& totals) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Searched %" PRIu64 " entries: %" PRIu64 " matched, %" PRIu64 " bytes searched",
+                  totals.entriesSearched, totals.entriesMatched, totals.bytesSearched);
+    return line;
+}
 
 FindTotals findInEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
                          const FindRequest& request, const FindReport& report, ProgressObserver* progress,
@@ -95,7 +104,7 @@ FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& 
         };
         report.found = [&](const FoundEntry& entry) {
             if (progress != nullptr) progress->clear();
-            printFound(entry);
+            std::printf("%s\n", foundLine(entry).c_str());
         };
     } else {
         report.problem = [&](const EntryProblem& problem) {
@@ -115,8 +124,7 @@ FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& 
         findInEntries(archive->dataBin, archive->file, selection, request, report, progress, threadCount);
     if (progress != nullptr) progress->clear();
     if (format == FindFormat::Text) {
-        std::printf("Searched %" PRIu64 " entries: %" PRIu64 " matched, %" PRIu64 " bytes searched\n",
-                    totals.entriesSearched, totals.entriesMatched, totals.bytesSearched);
+        std::printf("%s\n", searchedLine(totals).c_str());
     } else {
         nlohmann::ordered_json needles = nlohmann::ordered_json::array();
         for (const std::string& needle : request.needles) needles.push_back(hexOf(needle));

@@ -49,6 +49,12 @@ FindTotals findInEntries(const DataBin& dataBin, const platform::File& archive, 
                          const FindRequest& request, const FindReport& report, ProgressObserver* progress = nullptr,
                          unsigned threadCount = 1);
 
+// The text report's line for `found`, without its line end:
+// "Entry N: NAME, KIND, M matches, the first at 0xOFFSET".
+std::string foundLine(const FoundEntry& found);
+// The text report's last line, without its line end: "Searched N entries: M matched, B bytes searched".
+std::string searchedLine(const FindTotals& totals);
+
 enum class FindFormat { Text, Json };
 enum class FindOutcome { Matched, NothingMatched, Unreadable };
 

@@ -3,11 +3,14 @@
 #include "gui/model/archive_browser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "cli/thread_count.h"
 #include "databin/format/output_name.h"
 #include "databin/read/extract.h"
+#include "databin/read/find.h"
+#include "databin/read/needle_search.h"
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
 #include "databin/store/folder_path.h"
@@ -55,6 +58,7 @@ void ArchiveBrowser::open(const std::string& path) {
             if (!*listing) return;
             archivePath_ = path;
             rows_.setListing(std::move(**listing));
+            foundNeedle_.reset();
             recent_.add(path);
         };
     });
@@ -84,6 +88,43 @@ void ArchiveBrowser::verify() {
             damagedLines_ = linesStartingWith(printed, kEntryErrorStart);
         };
     });
+}
+
+void ArchiveBrowser::find(const std::string& needle, bool ignoreCase, bool utf16) {
+    databin::FindRequest request;
+    request.ignoreCase = ignoreCase;
+    request.needles.push_back(needle);
+    if (utf16) request.needles.push_back(databin::utf16leOf(needle));
+    jobs_.push("Finding " + needle, true,
+               [this, path = archivePath_, selection = rows_.selection(), request,
+                needle](JobContext& context) -> JobQueue::Finish {
+                   platform::OutputCapture capture;
+                   auto found = std::make_shared<std::optional<std::vector<std::uint32_t>>>();
+                   if (std::optional<databin::OpenArchive> archive = databin::openArchive(path)) {
+                       found->emplace();
+                       databin::FindReport report;
+                       report.problem = databin::printProblem;
+                       report.found = [&](const databin::FoundEntry& entry) {
+                           std::printf("%s\n", databin::foundLine(entry).c_str());
+                           (*found)->push_back(entry.entryNumber);
+                       };
+                       const databin::FindTotals totals = databin::findInEntries(
+                           archive->dataBin, archive->file, selection, request, report, &context, cli::threadCount());
+                       std::printf("%s\n", databin::searchedLine(totals).c_str());
+                   }
+                   return [this, path, needle, found, printed = capture.finish()] {
+                       appendMessages(printed);
+                       if (!*found || path != archivePath_) return;  // another archive is shown by now
+                       std::sort((*found)->begin(), (*found)->end());
+                       rows_.showOnly(std::move(**found));
+                       foundNeedle_ = needle;
+                   };
+               });
+}
+
+void ArchiveBrowser::showAllFound() {
+    rows_.showOnly(std::nullopt);
+    foundNeedle_.reset();
 }
 
 void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& filePath) {

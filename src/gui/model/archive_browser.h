@@ -39,6 +39,13 @@ public:
     void extract(const std::vector<std::uint32_t>& entryNumbers, const std::string& outDir);
     // Checks every entry as ngpcVerify; the damaged ones' lines go to damagedLines().
     void verify();
+    // Searches the entries the filter picks for `needle`, as ngpcFind (with --ignore-case, with
+    // --utf16), printing its lines; once done, the rows show only the entries that hold it, until
+    // showAllFound().
+    void find(const std::string& needle, bool ignoreCase, bool utf16);
+    // What the rows were last narrowed to: the needle searched for, or nothing.
+    const std::optional<std::string>& foundNeedle() const { return foundNeedle_; }
+    void showAllFound();
     // The updates below can be cancelled (jobs().cancel()): what they wrote is then rolled back
     // and the archive is byte for byte as before.
     //
@@ -71,6 +78,7 @@ private:
     ArchiveRows rows_;
     std::string messages_;
     std::vector<std::string> damagedLines_;
+    std::optional<std::string> foundNeedle_;
     RecentArchives recent_;
     JobQueue jobs_;  // last: its worker is stopped before the rest goes
 };

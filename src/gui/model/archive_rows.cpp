@@ -93,6 +93,12 @@ bool isNumeric(Column column) {
 
 void ArchiveRows::setListing(databin::Listing listing) {
     listing_ = std::move(listing);
+    only_.reset();
+    refilter();
+}
+
+void ArchiveRows::showOnly(std::optional<std::vector<std::uint32_t>> entryNumbers) {
+    only_ = std::move(entryNumbers);
     refilter();
 }
 
@@ -115,6 +121,7 @@ void ArchiveRows::refilter() {
     rows_.clear();
     for (std::uint32_t i = 0; i < listing_.entries.size(); ++i) {
         const databin::ListedEntry& entry = listing_.entries[i];
+        if (only_ && !std::binary_search(only_->begin(), only_->end(), entry.entryNumber)) continue;
         if (selection_.selectsNumber(entry.entryNumber) || selection_.selectsName(entry.name)) rows_.push_back(i);
     }
     resort();

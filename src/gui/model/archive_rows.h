@@ -27,7 +27,8 @@ bool isNumeric(Column column);
 
 class ArchiveRows {
 public:
-    // Shows `listing`, filtered and sorted as before.
+    // Shows `listing`, filtered and sorted as before; every entry the filter picks again (see
+    // showOnly).
     void setListing(databin::Listing listing);
     const databin::Listing& listing() const { return listing_; }
 
@@ -35,6 +36,13 @@ public:
     // word that is no number, range or pattern leaves the rows as they were and is returned.
     std::optional<std::string> setFilter(std::string_view words);
     const std::string& filter() const { return filter_; }
+    // The entries the filter picks, as the library selects them.
+    const databin::EntrySelection& selection() const { return selection_; }
+
+    // Shows, of the entries the filter picks, only `entryNumbers` (rising; a search's finds), or
+    // again every one of them when nothing is given.
+    void showOnly(std::optional<std::vector<std::uint32_t>> entryNumbers);
+    bool showingOnly() const { return only_.has_value(); }
 
     // Orders the rows by `column`, rows that tie in entry order.
     void sortBy(Column column, bool ascending);
@@ -62,6 +70,7 @@ private:
     databin::Listing listing_;
     std::string filter_;
     databin::EntrySelection selection_ = databin::EntrySelection::all();
+    std::optional<std::vector<std::uint32_t>> only_;  // rising entry numbers
     Column sortColumn_ = Column::Number;
     bool ascending_ = true;
     std::vector<std::uint32_t> rows_;  // indexes into listing_.entries, in the order shown

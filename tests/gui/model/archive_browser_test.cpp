@@ -13,6 +13,8 @@
 #include "cli/entry_selector.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
+#include "databin/read/find.h"
+#include "databin/read/needle_search.h"
 #include "databin/store/archive_reading.h"
 #include "support/scratch_dir.h"
 
@@ -184,6 +186,56 @@ TEST_F(BrowserTest, CompactShowsWhatItReclaimsThenReclaimsIt) {
     settle();
     EXPECT_NE(browser.messages().find("Compacted DATA.BIN: "), std::string::npos) << browser.messages();
     EXPECT_LT(browser.rows().listing().unusedBytes, unused);
+}
+
+// Finding narrows the rows to the entries the filter picks that hold the needle, with ngpcFind's
+// lines in the messages; showing all found brings the filter's rows back.
+TEST_F(BrowserTest, FindShowsTheEntriesThatHoldTheNeedle) {
+    using namespace std::string_literals;
+    archive_builder::ArchiveBuilder builder;
+    // Stored: streams of so few bytes would be longer than the texts.
+    const std::vector<std::string> contents = {"a Hello world", "nothing here",     "HELLO again, hello",
+                                               "hello",         "H\0e\0l\0l\0o\0"s, "plain"};
+    for (const std::string& content : contents) {
+        builder.add(archive_builder::storedEntry(Bytes(content.begin(), content.end())));
+    }
+    ASSERT_TRUE(archive_builder::writeFile("TEXT.BIN", builder.build()));
+    struct Case {
+        std::string filter;
+        bool ignoreCase;
+        bool utf16;
+        std::vector<std::uint32_t> shown;
+    };
+    const Case cases[] = {
+        {"", false, false, {2, 3}}, {"", true, false, {0, 2, 3}},   {"1-3", true, false, {2, 3}},
+        {"", false, true, {2, 3}},  {"", true, true, {0, 2, 3, 4}},
+    };
+    browser.open("TEXT.BIN");
+    settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter + (c.ignoreCase ? " ignoring case" : "") + (c.utf16 ? " utf16" : ""));
+        ASSERT_EQ(browser.rows().setFilter(c.filter), std::nullopt);
+        const std::size_t filtered = browser.rows().rowCount();
+        const std::size_t messagesBefore = browser.messages().size();
+        browser.find("hello", c.ignoreCase, c.utf16);
+        settle();
+        std::vector<std::uint32_t> shown;
+        for (std::size_t row = 0; row < browser.rows().rowCount(); ++row) {
+            shown.push_back(browser.rows().entryAt(row).entryNumber);
+        }
+        EXPECT_EQ(shown, c.shown) << browser.messages();
+        EXPECT_EQ(browser.foundNeedle(), "hello");
+
+        databin::FindRequest request{{"hello"}, c.ignoreCase};
+        if (c.utf16) request.needles.push_back(databin::utf16leOf("hello"));
+        testing::internal::CaptureStdout();
+        (void)databin::findInArchive("TEXT.BIN", browser.rows().selection(), request, databin::FindFormat::Text);
+        EXPECT_EQ(browser.messages().substr(messagesBefore), testing::internal::GetCapturedStdout());
+
+        browser.showAllFound();
+        EXPECT_EQ(browser.rows().rowCount(), filtered);
+        EXPECT_EQ(browser.foundNeedle(), std::nullopt);
+    }
 }
 
 TEST_F(BrowserTest, CancellingAFolderPutBackRollsItBack) {
