@@ -5,19 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "cli/thread_count.h"
-#include "databin/format/output_name.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_search.h"
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
-#include "databin/store/folder_path.h"
 #include "databin/write/compact.h"
 #include "databin/write/import.h"
 #include "databin/write/import_dir.h"
-#include "platform/file.h"
 #include "platform/output_capture.h"
 
 namespace gui {
@@ -140,38 +138,31 @@ void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& 
                });
 }
 
-std::string ArchiveBrowser::importFolderPreview(const std::string& dir) const {
-    const std::optional<std::vector<platform::FolderItem>> items = platform::listFiles(dir);
-    if (!items) return "The folder " + dir + " cannot be read.\n";
-    std::vector<std::pair<std::uint64_t, std::string>> named;
-    std::size_t otherCount = 0;
-    for (const auto& [name, kind] : *items) {
-        const std::optional<std::uint64_t> number = databin::entryNumberOfName(name);
-        // The folder import skips links and what is not a regular file: so does its preview.
-        if (kind == platform::PathKind::Regular && number && *number < rows_.listing().entries.size()) {
-            named.emplace_back(*number, name);
-        } else {
-            ++otherCount;
-        }
-    }
-    std::sort(named.begin(), named.end());
-    std::string text = std::to_string(named.size()) + " files name entries of " + archivePath_ +
-                       "; those whose bytes differ from their entry's content replace it:\n";
-    for (const auto& [number, name] : named) {
-        const std::optional<std::uint64_t> size = platform::regularFileSize(databin::joinPath(dir, name));
-        text += "  entry " + std::to_string(number) + " (" + std::to_string(rows_.listing().entries[number].size) +
-                " bytes) <- " + name + " (" + (size ? std::to_string(*size) : std::string("?")) + " bytes)\n";
-    }
-    if (otherCount != 0) text += std::to_string(otherCount) + " other files are skipped.\n";
-    return text;
-}
-
-void ArchiveBrowser::importFolder(const std::string& dir) {
-    jobs_.push("Putting " + dir + " back", true,
+void ArchiveBrowser::previewFolder(const std::string& dir) {
+    jobs_.push("Comparing " + dir + " with the archive", true,
                [this, path = archivePath_, dir](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
                    databin::ImportDirOptions options;
                    options.threadCount = cli::threadCount();
+                   options.dryRun = true;
+                   options.progress = &context;
+                   const databin::ImportDirResult result = databin::importDir(dir, path, options);
+                   return [this, dir, usable = result == databin::ImportDirResult::Done, printed = capture.finish()] {
+                       appendMessages(printed);
+                       folderPreview_ = FolderPreview{dir, printed, usable};
+                   };
+               });
+}
+
+std::optional<FolderPreview> ArchiveBrowser::takeFolderPreview() { return std::exchange(folderPreview_, std::nullopt); }
+
+void ArchiveBrowser::importFolder(const std::string& dir, const std::string& backupDir) {
+    jobs_.push("Putting " + dir + " back", true,
+               [this, path = archivePath_, dir, backupDir](JobContext& context) -> JobQueue::Finish {
+                   platform::OutputCapture capture;
+                   databin::ImportDirOptions options;
+                   options.threadCount = cli::threadCount();
+                   options.backupDir = backupDir;
                    options.progress = &context;
                    (void)databin::importDir(dir, path, options);
                    return [this, printed = capture.finish()] {

@@ -17,6 +17,13 @@
 
 namespace gui {
 
+// What putting a folder back would do: the dry run's lines, and whether it could run at all.
+struct FolderPreview {
+    std::string dir;
+    std::string lines;
+    bool usable = false;  // false: the dry run refused or failed (its lines say why)
+};
+
 class ArchiveBrowser {
 public:
     // `notify` is called from any thread when there is something new to show: the window then
@@ -51,10 +58,14 @@ public:
     //
     // Makes the file at `filePath` the content of entry `entryNumber`, as ngpcImport.
     void replaceEntry(std::uint32_t entryNumber, const std::string& filePath);
-    // What importFolder(dir) would do, in words, before it is asked to.
-    std::string importFolderPreview(const std::string& dir) const;
-    // Puts the files of `dir` back into their entries, as ngpcImportDir.
-    void importFolder(const std::string& dir);
+    // Runs the folder import's dry run of `dir` (ngpcImportDir --dry-run) on the worker; once
+    // done, takeFolderPreview() gives its lines, for the user to see before anything is written.
+    void previewFolder(const std::string& dir);
+    // The dry run done last, once: the window shows it and asks.
+    std::optional<FolderPreview> takeFolderPreview();
+    // Puts the files of `dir` back into their entries, as ngpcImportDir; with a `backupDir`, as
+    // ngpcImportDir --backup: the entries about to be replaced are written there first.
+    void importFolder(const std::string& dir, const std::string& backupDir = {});
     // What compact() would reclaim, in words.
     std::string compactPreview() const;
     // Rewrites the archive without its unused bytes, as ngpcCompact.
@@ -79,6 +90,7 @@ private:
     std::string messages_;
     std::vector<std::string> damagedLines_;
     std::optional<std::string> foundNeedle_;
+    std::optional<FolderPreview> folderPreview_;
     RecentArchives recent_;
     JobQueue jobs_;  // last: its worker is stopped before the rest goes
 };

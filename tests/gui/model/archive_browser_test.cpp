@@ -16,6 +16,7 @@
 #include "databin/read/find.h"
 #include "databin/read/needle_search.h"
 #include "databin/store/archive_reading.h"
+#include "databin/write/import_dir.h"
 #include "support/scratch_dir.h"
 
 namespace gui {
@@ -152,26 +153,51 @@ TEST_F(BrowserTest, ReplaceEntryWritesTheFileAndReloads) {
     EXPECT_EQ(browser.messages(), "Info: dat size = 5000\n\nSuccess!!\n\n");
 }
 
-TEST_F(BrowserTest, ImportFolderShowsItsChangesThenPutsThemBack) {
+// The preview is the folder import's dry run; the put-back with a backup folder writes the old
+// contents there first, as ngpcImportDir --backup does.
+TEST_F(BrowserTest, ImportFolderShowsTheDryRunThenPutsBackWithABackup) {
     openSample();
     browser.extract({3, 4}, "mods");
     settle();
     const std::filesystem::path changed = *std::filesystem::directory_iterator("mods");
     const std::uint32_t changedEntry = std::stoul(changed.filename().string());
+    const Bytes oldContent = contentOf("DATA.BIN", changedEntry);
     ASSERT_TRUE(archive_builder::writeFile(changed.string(), Bytes(64, 0x17)));
     ASSERT_TRUE(archive_builder::writeFile("mods/notes.txt", Bytes(3, 0x20)));
 
-    const std::string preview = browser.importFolderPreview("mods");
-    EXPECT_NE(preview.find("2 files name entries of DATA.BIN"), std::string::npos) << preview;
-    EXPECT_NE(preview.find("<- " + changed.filename().string() + " (64 bytes)"), std::string::npos) << preview;
-    EXPECT_NE(preview.find("1 other files are skipped."), std::string::npos) << preview;
+    browser.previewFolder("mods");
+    settle();
+    std::optional<FolderPreview> preview = browser.takeFolderPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(browser.takeFolderPreview());  // once
+    EXPECT_TRUE(preview->usable);
+    EXPECT_EQ(preview->dir, "mods");
+    databin::ImportDirOptions dryRun;
+    dryRun.dryRun = true;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(databin::importDir("mods", "DATA.BIN", dryRun), databin::ImportDirResult::Done);
+    EXPECT_EQ(preview->lines, testing::internal::GetCapturedStdout());
+    EXPECT_NE(preview->lines.find("Would replace 1, unchanged 1, skipped 1.\n"), std::string::npos) << preview->lines;
+    EXPECT_EQ(contentOf("DATA.BIN", changedEntry), oldContent);  // nothing written yet
 
-    browser.importFolder("mods");
+    browser.importFolder("mods", "backup");
     settle();
     EXPECT_EQ(contentOf("DATA.BIN", changedEntry), Bytes(64, 0x17));
-    EXPECT_NE(browser.messages().find("Replaced 1, unchanged 1, skipped 1.\n"), std::string::npos)
-        << browser.messages();
+    EXPECT_TRUE(browser.messages().ends_with("Replaced 1, unchanged 1, skipped 1.\n")) << browser.messages();
     EXPECT_EQ(browser.rows().listing().entries[changedEntry].size, 64u);
+    const std::map<std::string, Bytes> backup = readTree("backup");
+    ASSERT_EQ(backup.size(), 1u);
+    EXPECT_EQ(backup.begin()->second, oldContent);
+}
+
+TEST_F(BrowserTest, APreviewThatCannotRunSaysWhy) {
+    openSample();
+    browser.previewFolder("no such folder");
+    settle();
+    const std::optional<FolderPreview> preview = browser.takeFolderPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->usable);
+    EXPECT_EQ(preview->lines, "ERROR!! Can't read the folder no such folder\n");
 }
 
 TEST_F(BrowserTest, CompactShowsWhatItReclaimsThenReclaimsIt) {
