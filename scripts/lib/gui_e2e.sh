@@ -74,7 +74,13 @@ keys() { timeout 10 xdotool key --delay 60 "$@"; }
 typed() { timeout 20 xdotool type --delay 30 "$1"; }
 
 clipboard_is() { [ "$(timeout 5 xclip -o -selection clipboard | tr -d '\r')" = "$(cat "$1")" ]; }
-archive_changed() { ! cmp -s DATA.BIN original.bin; }
+# The entry numbers of the rows copied (the first cells) are those of file $1, one per line.
+copied_entries_are() {
+    keys ctrl+a ctrl+c
+    [ "$(timeout 5 xclip -o -selection clipboard | tr -d '\r' | cut -f1)" = "$(cat "$1")" ]
+}
+# The update is complete: the archive changed and its rollback journal is gone.
+archive_updated() { ! cmp -s DATA.BIN original.bin && [ ! -e DATA.BIN-journal ]; }
 
 gui_e2e_fail() {
     echo "window end-to-end test failed: $1" >&2
@@ -100,7 +106,7 @@ gui_e2e_steps() {
     awk '$1 ~ /^[0-9]+$/ && NF == 7 && ($2 ~ /\.TMC$/ || ($1 >= 40 && $1 <= 45)) {
         printf "%s\t%s\t%s\t%s\t%s\t%s\t%s\t\n", $1, $2, $3, $4, $5, $6, $7 }' list.txt >expected-rows.txt
     [ -s expected-rows.txt ] || { gui_e2e_fail "ngpcList gave no rows"; return 1; }
-    keys ctrl+f && typed '*.TMC 40-45' && keys Tab ctrl+a ctrl+c
+    keys ctrl+l && typed '*.TMC 40-45' && keys Tab ctrl+a ctrl+c
     wait_until 10 clipboard_is expected-rows.txt || {
         diff <(timeout 5 xclip -o -selection clipboard | tr -d '\r') expected-rows.txt >&2
         gui_e2e_fail "the copied rows are not ngpcList's"
@@ -117,21 +123,31 @@ gui_e2e_steps() {
     sleep 1  # the messages pane shows the extract's line
     import -window "$window" "$WIN_BUILD_DIR/databin-gui.png"
 
+    # Find text in the entries the filter picks: the rows left are ngpcFind's entries.
+    "$tool" ngpcFind DATA.BIN model3 --in '*.TMC' 40-45 | sed -n 's/^Entry \([0-9]*\):.*/\1/p' >expected-found.txt
+    [ -s expected-found.txt ] || { gui_e2e_fail "ngpcFind found nothing"; return 1; }
+    keys ctrl+f
+    wait_until 20 window_named '^Find in entries$' || { gui_e2e_fail "no Find dialog"; return 1; }
+    typed model3 && keys Return
+    wait_until 20 copied_entries_are expected-found.txt || { gui_e2e_fail "the rows found are not ngpcFind's"; return 1; }
+    keys ctrl+shift+f
+
     # Replace the first numbered entry from 40 on with a chosen file; close the window, which
     # waits for the update; an unpack then gives the new file for it and the old ones for the rest.
     local entry name
     read -r entry name < <(awk '$1 ~ /^[0-9]+$/ && $1 >= 40 && $2 ~ /\.dat$/ { print $1, $2; exit }' list.txt)
     head -c 7000 /dev/urandom >"new file.dat"
     (mkdir before && cd before && "$tool" ngpcUnpack ../original.bin >/dev/null)
-    keys ctrl+f && typed "$entry" && keys Tab Home ctrl+r
+    keys ctrl+l && typed "$entry" && keys Tab Home ctrl+r
     wait_until 20 window_named '^Replace the entry with$' || { gui_e2e_fail "no file dialog"; return 1; }
     typed "$(wine_path "$work/new file.dat")" && keys Return
-    wait_until 30 archive_changed || { gui_e2e_fail "the archive did not change"; return 1; }
+    # Closing the window during the update would cancel it: wait for its end.
+    wait_until 30 archive_updated || { gui_e2e_fail "the archive was not updated"; return 1; }
     keys alt+f x
     wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
     (mkdir after && cd after && "$tool" ngpcUnpack ../DATA.BIN >/dev/null)
     cmp "after/_outData/$name" "new file.dat" || { gui_e2e_fail "entry $entry is not the chosen file"; return 1; }
     rm "after/_outData/$name" "before/_outData/$name"
     diff -r before after >&2 || { gui_e2e_fail "entries other than $entry changed"; return 1; }
-    echo "window: filter, copy, extract and replace as the command-line tool does; $WIN_BUILD_DIR/databin-gui.png"
+    echo "window: filter, copy, extract, find and replace as the command-line tool does; $WIN_BUILD_DIR/databin-gui.png"
 }

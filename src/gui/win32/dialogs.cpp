@@ -1,8 +1,12 @@
-// The common item dialog (Vista's file and folder picker) and the settings file.
+// The common item dialog (Vista's file and folder picker), the Find dialog, the task dialog that
+// asks before a folder is put back, and the settings file.
 #include "gui/win32/dialogs.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+
+#include "gui/win32/resource.h"
 
 namespace gui::win32 {
 namespace {
@@ -42,7 +46,68 @@ std::optional<std::wstring> runOpenDialog(HWND owner, const wchar_t* title, FILE
     return result;
 }
 
+INT_PTR CALLBACK findProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* words = reinterpret_cast<FindWords*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+        case WM_INITDIALOG:
+            words = reinterpret_cast<FindWords*>(lParam);
+            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+            SetDlgItemTextW(dialog, IDC_NEEDLE, words->text.c_str());
+            CheckDlgButton(dialog, IDC_IGNORE_CASE, words->ignoreCase ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(dialog, IDC_UTF16, words->utf16 ? BST_CHECKED : BST_UNCHECKED);
+            SendDlgItemMessageW(dialog, IDC_NEEDLE, EM_SETSEL, 0, -1);
+            return TRUE;  // the focus goes to the text
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                const HWND edit = GetDlgItem(dialog, IDC_NEEDLE);
+                std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+                text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+                words->text = text;
+                words->ignoreCase = IsDlgButtonChecked(dialog, IDC_IGNORE_CASE) == BST_CHECKED;
+                words->utf16 = IsDlgButtonChecked(dialog, IDC_UTF16) == BST_CHECKED;
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            break;
+    }
+    return FALSE;
+}
+
 }  // namespace
+
+std::optional<FindWords> askFind(HWND owner, const FindWords& last) {
+    FindWords words = last;
+    const INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FIND), owner, findProcedure,
+                                           reinterpret_cast<LPARAM>(&words));
+    if (answer != IDOK || words.text.empty()) return std::nullopt;
+    return words;
+}
+
+PutBackAnswer askPutBack(HWND owner, const std::wstring& preview) {
+    const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"&Put back"}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Put a folder back";
+    config.pszMainInstruction = L"Write these changes into the archive?";
+    config.pszContent = preview.c_str();
+    config.cButtons = 1;
+    config.pButtons = buttons;
+    config.nDefaultButton = IDOK;
+    config.pszVerificationText = L"&Back up the entries it replaces into a folder first";
+    int button = IDCANCEL;
+    BOOL backUp = FALSE;
+    if (SUCCEEDED(TaskDialogIndirect(&config, &button, nullptr, &backUp))) return {button == IDOK, backUp != FALSE};
+    // Without the task dialog (no common controls 6): the question alone, with no backup.
+    const std::wstring question = preview + L"\r\nWrite these changes into the archive?";
+    return {MessageBoxW(owner, question.c_str(), L"Put a folder back", MB_OKCANCEL | MB_ICONQUESTION) == IDOK, false};
+}
 
 std::optional<std::wstring> chooseFile(HWND owner, const wchar_t* title, bool archives) {
     return runOpenDialog(owner, title, FOS_FILEMUSTEXIST, archives);

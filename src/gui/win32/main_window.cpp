@@ -24,6 +24,8 @@ enum CommandId : int {
     kCopy,
     kSelectAll,
     kFocusFilter,
+    kFind,
+    kShowAll,
     kExtractSelection,
     kExtractAll,
     kVerify,
@@ -42,8 +44,13 @@ struct ToolButton {
     const wchar_t* text;
 };
 constexpr ToolButton kToolButtons[] = {
-    {kOpen, L"Open"},       {kExtractSelection, L"Extract"}, {kExtractAll, L"Extract all"},
-    {kVerify, L"Verify"},   {kReplace, L"Replace entry"},    {kImportFolder, L"Put folder back"},
+    {kOpen, L"Open"},
+    {kFind, L"Find"},
+    {kExtractSelection, L"Extract"},
+    {kExtractAll, L"Extract all"},
+    {kVerify, L"Verify"},
+    {kReplace, L"Replace entry"},
+    {kImportFolder, L"Put folder back"},
     {kCompact, L"Compact"},
 };
 
@@ -57,7 +64,10 @@ HMENU buildMenu(HMENU& recentMenu) {
     HMENU edit = CreatePopupMenu();
     AppendMenuW(edit, MF_STRING, kCopy, L"&Copy rows\tCtrl+C");
     AppendMenuW(edit, MF_STRING, kSelectAll, L"Select &all\tCtrl+A");
-    AppendMenuW(edit, MF_STRING, kFocusFilter, L"&Filter\tCtrl+F");
+    AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(edit, MF_STRING, kFind, L"&Find...\tCtrl+F");
+    AppendMenuW(edit, MF_STRING, kShowAll, L"Show &every entry again\tCtrl+Shift+F");
+    AppendMenuW(edit, MF_STRING, kFocusFilter, L"Fil&ter\tCtrl+L");
     HMENU archive = CreatePopupMenu();
     AppendMenuW(archive, MF_STRING, kExtractSelection, L"&Extract selection...\tCtrl+E");
     AppendMenuW(archive, MF_STRING, kExtractAll, L"Extract a&ll...\tCtrl+Shift+E");
@@ -80,7 +90,9 @@ HACCEL buildAccelerators() {
         {FVIRTKEY | FCONTROL, 'O', kOpen},
         {FVIRTKEY | FCONTROL, 'C', kCopy},
         {FVIRTKEY | FCONTROL, 'A', kSelectAll},
-        {FVIRTKEY | FCONTROL, 'F', kFocusFilter},
+        {FVIRTKEY | FCONTROL, 'F', kFind},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'F', kShowAll},
+        {FVIRTKEY | FCONTROL, 'L', kFocusFilter},
         {FVIRTKEY | FCONTROL, 'E', kExtractSelection},
         {FVIRTKEY | FCONTROL | FSHIFT, 'E', kExtractAll},
         {FVIRTKEY, VK_F7, kVerify},
@@ -305,7 +317,7 @@ void MainWindow::layout() {
     MoveWindow(messages_, gap, paneTop, std::max(0, messagesWidth), paneHeight, TRUE);
     MoveWindow(damaged_, 2 * gap + messagesWidth, paneTop, std::max(0, width - 3 * gap - messagesWidth), paneHeight,
                TRUE);
-    const int parts[] = {static_cast<int>(scaled(170)), static_cast<int>(scaled(380)), static_cast<int>(scaled(580)),
+    const int parts[] = {static_cast<int>(scaled(300)), static_cast<int>(scaled(480)), static_cast<int>(scaled(660)),
                          -1};
     SendMessageW(status_, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
 }
@@ -333,6 +345,14 @@ void MainWindow::command(int id) {
         case kFocusFilter:
             SetFocus(filter_);
             SendMessageW(filter_, EM_SETSEL, 0, -1);
+            break;
+        case kFind:
+            find();
+            break;
+        case kShowAll:
+            browser_.showAllFound();
+            showRows();
+            showStatus();
             break;
         case kExtractSelection:
             extract(true);
@@ -395,6 +415,8 @@ void MainWindow::contextMenu(POINT screenPoint) {
     AppendMenuW(menu, MF_STRING, kReplace, L"&Replace entry with a file...");
     AppendMenuW(menu, MF_STRING, kCopy, L"&Copy rows");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kFind, L"&Find...");
+    AppendMenuW(menu, MF_STRING, kShowAll, L"Show &every entry again");
     AppendMenuW(menu, MF_STRING, kVerify, L"&Verify archive");
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, 0, window_, nullptr);
     DestroyMenu(menu);
@@ -426,27 +448,35 @@ void MainWindow::dropFiles(HDROP drop) {
 }
 
 void MainWindow::showModel() {
-    if (browser_.update()) {
-        showRows();
-        const std::string& messages = browser_.messages();
-        if (messages.size() != shownMessageSize_) {
-            shownMessageSize_ = messages.size();
-            SetWindowTextW(messages_, messageText(messages).c_str());
-            SendMessageW(messages_, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
-            SendMessageW(messages_, EM_SCROLLCARET, 0, 0);
-        }
-        std::string damaged;
-        for (const std::string& line : browser_.damagedLines()) damaged += line + "\n";
-        SetWindowTextW(damaged_, messageText(damaged).c_str());
-        const std::wstring title =
-            browser_.hasArchive() ? fromLibrary(browser_.archivePath()) + L" - " + kTitle : std::wstring(kTitle);
-        SetWindowTextW(window_, title.c_str());
-        showRecent();
+    if (!browser_.update()) {
+        showJob();
+        return;
     }
+    showRows();
+    const std::string& messages = browser_.messages();
+    if (messages.size() != shownMessageSize_) {
+        shownMessageSize_ = messages.size();
+        SetWindowTextW(messages_, messageText(messages).c_str());
+        SendMessageW(messages_, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+        SendMessageW(messages_, EM_SCROLLCARET, 0, 0);
+    }
+    std::string damaged;
+    for (const std::string& line : browser_.damagedLines()) damaged += line + "\n";
+    SetWindowTextW(damaged_, messageText(damaged).c_str());
+    const std::wstring title =
+        browser_.hasArchive() ? fromLibrary(browser_.archivePath()) + L" - " + kTitle : std::wstring(kTitle);
+    SetWindowTextW(window_, title.c_str());
+    showRecent();
     showJob();
+    // A folder's dry run is done: ask about it, now that its lines are in the messages pane.
+    if (std::optional<FolderPreview> preview = browser_.takeFolderPreview()) confirmPutBack(*preview);
 }
 
 void MainWindow::showRows() {
+    // Other rows (a search's finds, or every entry again): the selected row numbers would name
+    // other entries.
+    if (browser_.rows().rowCount() != shownRowCount_) ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
+    shownRowCount_ = browser_.rows().rowCount();
     ListView_SetItemCountEx(list_, static_cast<int>(browser_.rows().rowCount()), LVSICF_NOSCROLL);
     InvalidateRect(list_, nullptr, FALSE);
     showStatus();
@@ -472,8 +502,11 @@ void MainWindow::showJob() {
 void MainWindow::showStatus() {
     const ArchiveRows& rows = browser_.rows();
     const std::vector<std::size_t> selected = selectedRows();
+    std::wstring shown =
+        std::to_wstring(rows.rowCount()) + L" of " + std::to_wstring(rows.listing().entries.size()) + L" entries";
+    if (browser_.foundNeedle()) shown += L" holding \"" + fromLibrary(*browser_.foundNeedle()) + L"\"";
     const std::wstring parts[] = {
-        std::to_wstring(rows.rowCount()) + L" of " + std::to_wstring(rows.listing().entries.size()) + L" entries",
+        shown,
         byteCount(rows.listing().contentBytes) + L" content bytes",
         byteCount(rows.listing().unusedBytes) + L" unused bytes",
         std::to_wstring(selected.size()) + L" selected, " + byteCount(rows.contentBytes(selected)) + L" bytes",
@@ -562,15 +595,34 @@ void MainWindow::importFolder(const std::wstring* folder) {
     if (!browser_.hasArchive()) return;
     const std::optional<std::wstring> dir = folder != nullptr ? std::optional<std::wstring>(*folder)
                                                               : chooseFolder(window_, L"Put back the files of folder");
-    if (!dir) return;
-    // The whole preview is in the messages pane; the question shows its start.
-    const std::string preview = browser_.importFolderPreview(toLibrary(*dir));
+    if (dir) browser_.previewFolder(toLibrary(*dir));  // confirmPutBack() asks once it is done
+}
+
+void MainWindow::confirmPutBack(const FolderPreview& preview) {
+    if (!preview.usable) {
+        MessageBoxW(window_, messageText(preview.lines).c_str(), L"Put a folder back", MB_ICONERROR);
+        return;
+    }
+    // The whole dry run is in the messages pane; the question shows its start.
     std::size_t cut = 0;
-    for (int lines = 0; lines < 25 && cut != std::string::npos; ++lines) cut = preview.find('\n', cut + 1);
-    std::wstring question = messageText(cut == std::string::npos ? preview : preview.substr(0, cut + 1) + "...\n");
-    question += L"\r\nWrite these changes into the archive?";
-    if (MessageBoxW(window_, question.c_str(), L"Put a folder back", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-    browser_.importFolder(toLibrary(*dir));
+    for (int lines = 0; lines < 25 && cut != std::string::npos; ++lines) cut = preview.lines.find('\n', cut + 1);
+    const PutBackAnswer answer = askPutBack(
+        window_, messageText(cut == std::string::npos ? preview.lines : preview.lines.substr(0, cut + 1) + "...\n"));
+    if (!answer.write) return;
+    std::optional<std::wstring> backupDir;
+    if (answer.backUp) {
+        backupDir = chooseFolder(window_, L"Back up the replaced entries into folder");
+        if (!backupDir) return;
+    }
+    browser_.importFolder(preview.dir, backupDir ? toLibrary(*backupDir) : std::string());
+}
+
+void MainWindow::find() {
+    if (!browser_.hasArchive()) return;
+    if (const std::optional<FindWords> words = askFind(window_, lastFind_)) {
+        lastFind_ = *words;
+        browser_.find(toLibrary(words->text), words->ignoreCase, words->utf16);
+    }
 }
 
 void MainWindow::compact() {

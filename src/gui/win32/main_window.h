@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "gui/model/archive_browser.h"
+#include "gui/win32/dialogs.h"
 
 namespace gui::win32 {
 
@@ -52,6 +53,8 @@ private:
     void extract(bool selectionOnly);
     void replaceSelected(const std::wstring* filePath);
     void importFolder(const std::wstring* folder);
+    void confirmPutBack(const FolderPreview& preview);
+    void find();
     void compact();
     void filterChanged();
 
@@ -77,6 +80,8 @@ private:
     std::wstring cellBuffer_;  // the text the list view last asked for, alive until it asks again
     std::wstring recentPath_;
     std::size_t shownMessageSize_ = 0;
+    std::size_t shownRowCount_ = 0;
+    FindWords lastFind_;
     bool marquee_ = false;
 };
 
