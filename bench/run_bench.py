@@ -42,6 +42,11 @@ IMPORT_VS_PIGZ = 1.1  # databin import within this of pigz -p 1
 IMPORT_DIR_VS_IMPORTS = 2.5  # one ngpcImportDir at least this much faster than one ngpcImport per file
 IMPORT_DIR_FILES = 200
 IMPORT_DIR_FILE_SIZE = 256 * 1024
+# Mods: ngpcDiff of `large` against a copy with the folder import's 200 entries changed, within
+# this of ngpcVerify of both run one after the other; ngpcImportDir --backup of the 200 files
+# within this of the same import without it.
+DIFF_VS_VERIFY_BOTH = 1.2
+BACKUP_VS_PLAIN = 1.3
 WINE_VS_LINUX = 1.15  # databin.exe under Wine within this of the Linux build's user CPU time
 WINE_CORPUS = "bulk"
 COMPACT_VS_CP = 1.5  # databin ngpcCompact within this of cp of the archive
@@ -496,10 +501,11 @@ def game_like_bytes(rng, length):
     return b"".join(parts)[:length]
 
 
-def bench_import_dir(args, databin, work):
-    """One ngpcImportDir of 200 changed 256 KiB files against 200 ngpcImport runs, on the large corpus."""
+def import_dir_edits(args, corpus):
+    """The folder import's 200 changed files of the large corpus, made once and kept: returns the
+    folder holding their script of single imports, the folder of the files alone, the entry numbers
+    and the step between them."""
     import random
-    corpus = load_corpus("large", args.data_dir, args.build_dir)
     edits = os.path.join(args.data_dir, "import-dir-edits")
     step = len(corpus.entries) // IMPORT_DIR_FILES
     numbers = [i * step for i in range(IMPORT_DIR_FILES)]
@@ -519,6 +525,13 @@ def bench_import_dir(args, databin, work):
         os.makedirs(files)
         for number in numbers:
             os.link(os.path.join(edits, f"{number:04d}.dat"), os.path.join(files, f"{number:04d}.dat"))
+    return edits, files, numbers, step
+
+
+def bench_import_dir(args, databin, work):
+    """One ngpcImportDir of 200 changed 256 KiB files against 200 ngpcImport runs, on the large corpus."""
+    corpus = load_corpus("large", args.data_dir, args.build_dir)
+    edits, files, numbers, step = import_dir_edits(args, corpus)
 
     def copy_archive(run_dir):
         shutil.copyfile(corpus.archive, os.path.join(run_dir, "archive.databin"))
@@ -560,6 +573,79 @@ def bench_import_dir(args, databin, work):
     speedup = results[commands[1].name].median("wall") / tool.median("wall")
     print()
     print(f"- {verdict(f'ngpcImportDir vs {IMPORT_DIR_FILES} ngpcImport runs: {speedup:.2f}x faster', speedup >= IMPORT_DIR_VS_IMPORTS, f'>= {IMPORT_DIR_VS_IMPORTS}x')}")
+
+
+# ---- mods: the diff and the backup ------------------------------------------------------------
+
+def bench_mods(args, databin, work):
+    """ngpcDiff of the large corpus against a copy with 200 entries changed, against ngpcVerify of
+    both; and the folder import of those 200 files with --backup, against the same without it."""
+    corpus = load_corpus("large", args.data_dir, args.build_dir)
+    _, files, numbers, step = import_dir_edits(args, corpus)
+    changed = os.path.join(args.data_dir, "mods-changed.databin")
+    stamp = changed + ".complete"
+    if not os.path.exists(stamp) or os.path.getmtime(stamp) < os.path.getmtime(corpus.archive):
+        shutil.copyfile(corpus.archive, changed)
+        run = run_quiet([databin, "ngpcImportDir", files, changed])
+        if run.returncode != 0:
+            sys.exit(f"making the changed copy: {run.stdout[-300:]}")
+        open(stamp, "w").close()
+    count = len(corpus.entries)
+    summary = f"Changed {len(numbers)}, added 0, removed 0, unchanged {count - len(numbers)}."
+    replaced = f"Replaced {len(numbers)}, unchanged 0, skipped 0."
+
+    def diffed(run_dir):
+        lines = open(os.path.join(run_dir, "diff.txt")).read().splitlines()
+        return None if lines and lines[-1] == summary else f"printed {lines[-1:]!r}; expected {summary!r}"
+
+    def verified_both(run_dir):
+        for name in ("old.txt", "new.txt"):
+            text = open(os.path.join(run_dir, name)).read()
+            if not text.startswith(f"Checked {count} entries: 0 damaged"):
+                return f"{name}: {text[:200]!r}"
+        return None
+
+    def copy_archive(run_dir):
+        shutil.copyfile(corpus.archive, os.path.join(run_dir, "archive.databin"))
+
+    def imported(backup):
+        def check(run_dir):
+            lines = open(os.path.join(run_dir, "import.txt")).read().splitlines()
+            if not lines or lines[-1] != replaced:
+                return f"printed {lines[-1:]!r}"
+            if backup and len(os.listdir(os.path.join(run_dir, "bak"))) != len(numbers):
+                return "the backup folder does not hold a file per entry"
+            return None
+        return check
+
+    quoted = {name: shlex.quote(path) for name, path in
+              (("databin", databin), ("old", corpus.archive), ("new", changed), ("files", files))}
+    # The diff exits 1 on archives that differ: the shell turns that, and only that, into success.
+    diff_line = f"{quoted['databin']} ngpcDiff {quoted['old']} {quoted['new']} > diff.txt; test $? -eq 1"
+    verify_line = (f"{quoted['databin']} ngpcVerify {quoted['old']} > old.txt && "
+                   f"{quoted['databin']} ngpcVerify {quoted['new']} > new.txt")
+    import_line = f"{quoted['databin']} ngpcImportDir {quoted['files']} archive.databin > import.txt"
+    print(f"\n### Mods: the diff and the backup, `{corpus.name}` corpus\n")
+    print(f"The copy has every {step}th entry of {count} replaced by {IMPORT_DIR_FILE_SIZE // 1024} KiB of "
+          f"game-like data ({len(numbers)} entries); the folder import puts those {len(numbers)} files into a "
+          f"fresh copy of the archive (not timed). DATABIN_THREADS unset ({os.cpu_count()} cores); "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+    commands = [
+        Command("databin ngpcDiff", ["sh", "-c", diff_line], "tool", check=diffed),
+        Command("databin ngpcVerify of both", ["sh", "-c", verify_line], "variant", check=verified_both),
+        Command("databin ngpcImportDir --backup", ["sh", "-c", import_line + " --backup bak"], "variant",
+                before=copy_archive, check=imported(True)),
+        Command("databin ngpcImportDir", ["sh", "-c", import_line], "variant", before=copy_archive,
+                check=imported(False)),
+    ]
+    results = run_rounds(commands, args.rounds, work)
+    print_table(results, results["databin ngpcDiff"])
+    print()
+    ratio = results["databin ngpcDiff"].median("wall") / results["databin ngpcVerify of both"].median("wall")
+    print(f"- {verdict(f'ngpcDiff vs ngpcVerify of both: {ratio:.2f}x its time', ratio <= DIFF_VS_VERIFY_BOTH, f'<= {DIFF_VS_VERIFY_BOTH}x')}")
+    ratio = (results["databin ngpcImportDir --backup"].median("wall") /
+             results["databin ngpcImportDir"].median("wall"))
+    print(f"- {verdict(f'ngpcImportDir --backup vs without: {ratio:.2f}x its time', ratio <= BACKUP_VS_PLAIN, f'<= {BACKUP_VS_PLAIN}x')}")
 
 
 # ---- Windows build under Wine -------------------------------------------------------------------
@@ -766,6 +852,9 @@ def main():
                         help="time the compaction of the large archive after 200 imports")
     parser.add_argument("--import-dir", action="store_true",
                         help="also time ngpcImportDir against one ngpcImport per file (large corpus)")
+    parser.add_argument("--mods", action="store_true",
+                        help="time ngpcDiff against ngpcVerify of both archives, and ngpcImportDir --backup "
+                             "against the same import without it (large corpus)")
     parser.add_argument("--verify-only", action="store_true",
                         help="only check databin's output against the zip's content, timing nothing")
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL=BINARY",
@@ -806,6 +895,8 @@ def main():
             bench_compact(args, databin, work)
         if args.import_dir:
             bench_import_dir(args, databin, work)
+        if args.mods:
+            bench_mods(args, databin, work)
         if args.memory:
             bench_memory(args, databin, work)
         if args.read_side:

@@ -240,6 +240,46 @@ TEST(ImportDirE2E, ABackupHoldsTheReplacedEntriesAndPutsThemBack) {
     EXPECT_EQ(unpackTree(), before);
 }
 
+// A backup cut short before the archive changed leaves files that hold the entries' content as it
+// still is: the next run keeps them. A file with any other bytes, a cut one too, is not the
+// entry's content now and stops the run.
+TEST(ImportDirE2E, ABackupFileHoldingTheEntryAsItIsIsKeptAndAnyOtherStopsTheRun) {
+    struct LeftFile {
+        const char* name;
+        bool matches;  // holds the entry's content as it is
+    };
+    const std::vector<LeftFile> cases = {{"the entry's content", true},
+                                         {"the content cut short", false},
+                                         {"the content and one byte more", false},
+                                         {"an empty file", false}};
+    for (const LeftFile& left : cases) {
+        ScratchDir dir;
+        const ImportArchive archive = unpackedArchive();
+        const Edits edits;
+        edits.writeInto("mod");
+        Bytes leftBytes = archive.contents[1];
+        if (left.name == std::string("the content cut short")) leftBytes.pop_back();
+        if (left.name == std::string("the content and one byte more")) leftBytes.push_back('x');
+        if (left.name == std::string("an empty file")) leftBytes.clear();
+        fs::create_directories("bak");
+        writeFile("bak/0001.dat", leftBytes);
+        const test_support::ToolRun run = runTool({"ngpcImportDir", "mod", kArchive, "--backup", "bak"});
+        if (left.matches) {
+            EXPECT_EQ(run.exitStatus, 0) << left.name;
+            EXPECT_EQ(run.output, toolLines(edits.lines("Replaced"))) << left.name;
+            const Tree backup = {{"0001.dat", archive.contents[1]}, {"00003_crate.TMCL", archive.contents[3]}};
+            EXPECT_EQ(test_support::readTree("bak"), backup) << left.name;
+        } else {
+            EXPECT_EQ(run.exitStatus, 2) << left.name;
+            EXPECT_EQ(run.output,
+                      toolLines("ERROR!! The backup folder bak already holds 0001.dat; nothing is changed.\n"))
+                << left.name;
+            EXPECT_EQ(readFile(kArchive).value(), archive.bytes) << left.name;
+            EXPECT_EQ(test_support::readTree("bak"), (Tree{{"0001.dat", leftBytes}})) << left.name;
+        }
+    }
+}
+
 struct MisfitCase {
     const char* name;
     std::string fileName;

@@ -16,6 +16,11 @@ EntryProblem problemOf(std::uint32_t entryNumber, EntryFault fault, std::uint64_
 
 }  // namespace
 
+std::uint64_t wholeReadCost(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {
+    const std::uint64_t stored = storedInFile(dataBin, header, entry);
+    return stored + (entry.isCompressed() ? std::min<std::uint64_t>(entry.size, maxInflatedSize(stored)) : 0);
+}
+
 EntryRead EntryReader::read(std::uint32_t entryNumber) {
     const DataBinEntry& entry = dataBin_.entries[entryNumber];
     EntryRead result;
@@ -166,6 +171,15 @@ void EntryReader::readPieces(std::uint32_t entryNumber, const PieceSink& emit) {
         problem = problemOf(entryNumber, EntryFault::StreamTooShort, inflated.produced, entry.size);
     }
     emit(ByteView(contentRoom, static_cast<std::size_t>(inflated.produced - emitted)), true, problem);
+}
+
+void EntryReader::readBounded(std::uint32_t entryNumber, const PieceSink& emit) {
+    if (wholeReadCost(dataBin_, header_, dataBin_.entries[entryNumber]) > kWholeReadLimit) {
+        readPieces(entryNumber, emit);
+        return;
+    }
+    const EntryRead whole = read(entryNumber);
+    emit(whole.content, true, whole.problem);
 }
 
 }  // namespace databin

@@ -25,6 +25,14 @@ constexpr std::size_t kContentPieceSize = std::size_t{1} << 20;
 constexpr std::size_t kStoredPieceSize = std::size_t{256} << 10;
 static_assert(kContentPieceSize >= kNamingPrefixSize, "an entry's first piece names it");
 
+// An entry that reading whole would take more than this for (stored and decoded bytes) is read
+// as a stream instead, in pieces: so that no entry, whatever its size, holds more than this.
+constexpr std::uint64_t kWholeReadLimit = std::uint64_t{8} << 20;
+
+// What reading `entry` whole may take: its stored bytes in the file and, when compressed, the
+// most its stream can decode to.
+std::uint64_t wholeReadCost(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry);
+
 // The buffers a reader decodes into. Moving them moves no bytes, so a content view taken from
 // them stays valid wherever they go.
 struct EntryBuffers {
@@ -59,6 +67,10 @@ public:
     // bounded by a constant whatever the entry's size. Inflates with zlib's engine.
     using PieceSink = std::function<void(ByteView piece, bool last, const std::optional<EntryProblem>& problem)>;
     void readPieces(std::uint32_t entryNumber, const PieceSink& emit);
+
+    // The content of entry `entryNumber` as readPieces hands it out, but in one piece, decoded
+    // by the fastest engine, when reading it whole takes at most kWholeReadLimit.
+    void readBounded(std::uint32_t entryNumber, const PieceSink& emit);
 
     // Hands over the buffers that the last read's content lies in, so that the content outlives
     // the next read, and decodes into `spare` from now on.

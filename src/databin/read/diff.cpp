@@ -16,18 +16,20 @@
 namespace databin {
 namespace {
 
-// As in the entry walk: bytes in flight at the least, and batches that keep thread wake-ups
-// rare next to the decoding (see entry_walk.cpp).
-constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{256} << 20;
+// Bytes in flight at the least (the entries' contents kept for the mod folder, both archives'),
+// and batches that keep thread wake-ups rare next to the decoding (see entry_walk.cpp).
+constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{96} << 20;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
 constexpr std::uint32_t kBatchEntries = 128;
+// What comparing an entry read in pieces holds at once, on either side.
+constexpr std::uint64_t kPiecesBytes = kStoredPieceSize + kContentPieceSize;
 
-// What reading entry `entryNumber` of `dataBin` whole may take, or 0 when it has no such entry.
+// What reading entry `entryNumber` of `dataBin` may take, or 0 when it has no such entry: all of
+// it when it is read whole, a piece at a time when it is too large for that.
 std::uint64_t bytesToRead(const DataBin& dataBin, std::uint32_t entryNumber) {
     if (entryNumber >= dataBin.entries.size()) return 0;
-    const DataBinEntry& entry = dataBin.entries[entryNumber];
-    const std::uint64_t stored = storedInFile(dataBin, dataBin.header(), entry);
-    return stored + (entry.isCompressed() ? std::min<std::uint64_t>(entry.size, maxInflatedSize(stored)) : 0);
+    const std::uint64_t whole = wholeReadCost(dataBin, dataBin.header(), dataBin.entries[entryNumber]);
+    return whole > kWholeReadLimit ? kPiecesBytes : whole;
 }
 
 struct Batch {
@@ -91,7 +93,7 @@ public:
             } else {
                 report_.added(entryNumber, newName, pair.newSide.contentSize);
             }
-            if (!extractDir_.empty()) write(entryNumber, newName, pair.changedContent);
+            if (!extractDir_.empty()) write(entryNumber, newName, pair);
         }
         countProgress(entryNumber, pair);
     }
@@ -104,12 +106,18 @@ private:
         if (entrySide.readProblem) report_.problem(side, *entrySide.readProblem);
     }
 
-    void write(std::uint32_t entryNumber, const std::string& name, ByteView content) {
+    void write(std::uint32_t entryNumber, const std::string& name, const EntryPair& pair) {
         const std::string path = joinPath(extractDir_, name);
         OutputFile file;
         // A failure to open or write shows in finish().
         (void)file.open(path);
-        (void)file.append(content);
+        if (pair.changedLeftInArchive) {
+            newReader_.readBounded(entryNumber, [&](ByteView piece, bool, const std::optional<EntryProblem>&) {
+                (void)file.append(piece);
+            });
+        } else {
+            (void)file.append(pair.changedContent);
+        }
         if (file.finish()) {
             ++written_;
         } else {
@@ -135,6 +143,7 @@ private:
     const std::string& extractDir_;
     DiffReport& report_;
     ProgressObserver* progress_;
+    EntryReader newReader_{newArchive_.dataBin, newArchive_.file};  // for the entries read in pieces
     OutputNamer oldNamer_{""};
     OutputNamer newNamer_{""};
     WalkProgress done_;

@@ -29,9 +29,12 @@ struct EntryPair {
     EntrySide oldSide;
     EntrySide newSide;
     bool sameContent = false;  // both present, with the same bytes
-    // The new side's content, when asked for and not the same, in buffers of its own.
+    // The new side's content, when asked for and not the same, in buffers of its own; or, for
+    // an entry too large to be read whole (kWholeReadLimit), nothing: it is read again, in
+    // pieces, where it is needed.
     ByteView changedContent;
     EntryBuffers changedBuffers;
+    bool changedLeftInArchive = false;
 };
 
 // Reads entry i of two archives and compares their content. Each reader keeps its own
@@ -42,12 +45,16 @@ public:
                     const platform::File& newFile)
         : oldBin_(oldBin), newBin_(newBin), oldReader_(oldBin, oldFile), newReader_(newBin, newFile) {}
 
-    // Both sides of entry `entryNumber` (either may be missing), decoded whole as the unpack
-    // decodes them. With `keepChanged`, the new side's content is kept when it differs from the
-    // old side's, or when only the new side has the entry.
+    // Both sides of entry `entryNumber` (either may be missing), decoded as the unpack decodes
+    // them: whole, or in pieces, side by side, when either is too large to be read whole. With
+    // `keepChanged`, the new side's content is kept when it differs from the old side's, or when
+    // only the new side has the entry, unless it is read in pieces.
     EntryPair read(std::uint32_t entryNumber, bool keepChanged);
 
 private:
+    bool readsInPieces(std::uint32_t entryNumber) const;
+    EntryPair readInPieces(std::uint32_t entryNumber, bool keepChanged);
+
     const DataBin& oldBin_;
     const DataBin& newBin_;
     EntryReader oldReader_;

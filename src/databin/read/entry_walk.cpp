@@ -14,22 +14,11 @@
 namespace databin {
 namespace {
 
-// An entry that reading whole would take more than this for (stored and decoded bytes) is read
-// as a stream instead, in pieces, on the thread that commits: so that no entry, whatever its
-// size, holds more than this, and the threads' memory is bounded by a constant.
-constexpr std::uint64_t kWholeReadLimit = std::uint64_t{8} << 20;
 // Bytes in flight between the workers and the committer: entries read whole and not yet
 // committed. A batch is at most kBatchBytes, or one entry of at most kWholeReadLimit.
 constexpr std::uint64_t kBytesInFlight = std::uint64_t{48} << 20;
 // Spare decode buffers kept for reuse. Beyond that, buffers go back to the system.
 constexpr std::uint64_t kSpareBufferBytes = std::uint64_t{16} << 20;
-
-// What reading an entry whole may take: its stored bytes and, when compressed, the most its
-// stream can decode to.
-std::uint64_t bytesToRead(const DataBin& dataBin, const DataBinHeader& header, const DataBinEntry& entry) {
-    const std::uint64_t stored = storedInFile(dataBin, header, entry);
-    return stored + (entry.isCompressed() ? std::min<std::uint64_t>(entry.size, maxInflatedSize(stored)) : 0);
-}
 
 bool isPlanned(const EntrySelection& selection, std::uint32_t entryNumber) {
     return selection.hasPatterns() || selection.selectsNumber(entryNumber);
@@ -104,7 +93,7 @@ public:
 
 private:
     bool readsAsStream(std::uint32_t i) const {
-        return bytesToRead(dataBin_, header_, dataBin_.entries[i]) > kWholeReadLimit;
+        return wholeReadCost(dataBin_, header_, dataBin_.entries[i]) > kWholeReadLimit;
     }
 
     // Reads entry `i` piece by piece and commits each piece as it comes. One that a pattern or a kind may
@@ -195,7 +184,7 @@ std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const DataB
     const DataBinHeader header = dataBin.header();
     std::vector<Batch> batches;
     for (std::uint32_t job = 0; job < jobs.size(); ++job) {
-        const std::uint64_t bytes = bytesToRead(dataBin, header, dataBin.entries[jobs[job]]);
+        const std::uint64_t bytes = wholeReadCost(dataBin, header, dataBin.entries[jobs[job]]);
         // The first batches are small, so that the committer gets to work early.
         const std::uint64_t limit = std::min(kBatchBytes, kFirstBatchBytes << std::min<std::size_t>(batches.size(), 8));
         if (batches.empty() || batches.back().jobCount == kBatchEntries || batches.back().bytes + bytes > limit) {

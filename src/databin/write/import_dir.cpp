@@ -282,7 +282,8 @@ ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dat
     for (const NamedFile& file : changed) entryNumbers.push_back(static_cast<std::uint32_t>(file.entryNumber));
     const std::vector<std::string> names = backupNames(entryNumbers, dataBin, archive);
     if (options.dryRun)
-        return backupNamesFree(options.backupDir, names) ? ImportDirResult::Done : ImportDirResult::Refused;
+        return backupNamesFree(options.backupDir, entryNumbers, names, dataBin, archive) ? ImportDirResult::Done
+                                                                                         : ImportDirResult::Refused;
     switch (writeBackup(options.backupDir, entryNumbers, names, dataBin, archive, archivePath)) {
         case BackupResult::Written:
             return ImportDirResult::Done;

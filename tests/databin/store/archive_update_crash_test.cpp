@@ -4,6 +4,7 @@
 // line) or exactly as after it; and two updates started together never mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -127,7 +128,8 @@ TEST(UpdateCrash, EveryStepKilledLeavesTheArchiveAsBeforeOrAsAfter) {
 
 // A folder import with a backup, killed just before each of its steps (the backup's files and
 // flushes among them): the archive is as before or as after, and whenever it is as after, the
-// backup folder holds every replaced entry's old content under the unpack's name.
+// backup folder holds every replaced entry's old content under the unpack's name. When it is as
+// before, the same command run again completes the backup and the import.
 TEST(UpdateCrash, ABackedUpImportKilledAtAnyStepLeavesTheBackupWholeWhenTheArchiveIsNew) {
     const Bytes archiveBefore = lastFirstArchive();
     const std::map<std::string, Bytes> edits = {{"edits/0000.dat", test_support::compressibleContent(60, 700)},
@@ -143,6 +145,7 @@ TEST(UpdateCrash, ABackedUpImportKilledAtAnyStepLeavesTheBackupWholeWhenTheArchi
     ASSERT_EQ(test_support::readTree("bak"), backup);
     unsigned step = 1;
     unsigned newArchives = 0;
+    unsigned rerunsKeepingFiles = 0;
     for (;; ++step) {
         fs::remove_all("bak");
         prepare(scenario);
@@ -153,11 +156,34 @@ TEST(UpdateCrash, ABackedUpImportKilledAtAnyStepLeavesTheBackupWholeWhenTheArchi
         if (archive == afterArchive) {
             ++newArchives;
             EXPECT_EQ(test_support::readTree("bak"), backup) << "step " << step;
+        } else {
+            // The backup cut short: run again, the files already whole are kept. Only the file a
+            // kill cut in the middle of its write, if any, stops the run; removed, the run goes on.
+            ChildResult again = runCommandInChild(args, 0);
+            if (again.exitStatus == 2) {
+                bool named = false;
+                for (const auto& [name, bytes] : backup) {
+                    if (again.output.find("already holds " + name + ";") == std::string::npos) continue;
+                    named = true;
+                    const Bytes cut = readFile("bak/" + name).value();
+                    EXPECT_TRUE(cut.size() < bytes.size() && std::equal(cut.begin(), cut.end(), bytes.begin()))
+                        << "step " << step;
+                    fs::remove("bak/" + name);
+                }
+                EXPECT_TRUE(named) << "step " << step << again.output;
+                again = runCommandInChild(args, 0);
+            } else {
+                ++rerunsKeepingFiles;
+            }
+            EXPECT_EQ(again.exitStatus, 0) << "step " << step << again.output;
+            EXPECT_EQ(readFile(kArchive).value(), afterArchive) << "step " << step;
+            EXPECT_EQ(test_support::readTree("bak"), backup) << "step " << step;
         }
         if (!cut.endedAtStep) break;
     }
     EXPECT_GT(step, 6u);  // two backup files written and flushed, the folder flushed, then the update
     EXPECT_GE(newArchives, 1u);
+    EXPECT_GE(rerunsKeepingFiles, 2u);  // killed before each file's flush
 }
 
 // One import stops at each of its steps while a second one, of another entry, runs: the second
