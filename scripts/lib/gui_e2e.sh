@@ -1,14 +1,14 @@
 # The window's end-to-end test: databin-gui.exe under Wine on a virtual X display (Xvfb), driven
-# by real key presses (xdotool), its clipboard read back with xclip, and what it writes compared
+# by real key presses and mouse drags (xdotool), its clipboard read back with xclip, and what it writes compared
 # with what the command-line tool writes. Sourced by scripts/test after windows.sh.
-GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick)
+GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick python3-gi gir1.2-gtk-3.0)
 
 # The DLLs the window may import beyond databin.exe's: the shell, common controls and COM.
 WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme)\.dll$'
 
 # run_gui_e2e HOST_BUILD_DIR: the host build gives the command-line tool and the sample archive
 # maker; the window is $WIN_BUILD_DIR/databin-gui.exe. Leaves its screenshot at
-# $WIN_BUILD_DIR/databin-gui.png. Every wait is bounded: the whole run takes about a minute.
+# $WIN_BUILD_DIR/databin-gui.png. Every wait is bounded: the whole run takes under a minute.
 run_gui_e2e() {
     local host_dir="$1"
     if [ "${DATABIN_TEST_WINDOWS:-1}" = 0 ]; then
@@ -82,6 +82,26 @@ copied_entries_are() {
 # The update is complete: the archive changed and its rollback journal is gone.
 archive_updated() { ! cmp -s DATA.BIN original.bin && [ ! -e DATA.BIN-journal ]; }
 
+# drag_onto_first_row WINDOW: drags the drag source's button (drag_source.py) with the mouse onto
+# the first row of the window's entry list, in steps, as a hand would, and lets go.
+drag_onto_first_row() {
+    local X Y WIDTH HEIGHT SCREEN source from_x from_y to_x to_y step
+    eval "$(xdotool getwindowgeometry --shell "$(window_named '^drag source$')")"
+    from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    # The first row's entry number, below the menu, the toolbar, the filter and the list's
+    # headings (at 96 dots per inch, Wine's default; Wine's window has no frame without a window
+    # manager).
+    to_x=$((X + 40)) to_y=$((Y + 107))
+    timeout 5 xdotool mousemove --sync "$from_x" "$from_y" mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        timeout 5 xdotool mousemove "$((from_x + (to_x - from_x) * step / 10))" "$((from_y + (to_y - from_y) * step / 10))"
+        sleep 0.1
+    done
+    sleep 0.5
+    timeout 5 xdotool mouseup 1
+}
+
 gui_e2e_fail() {
     echo "window end-to-end test failed: $1" >&2
     import -window root "$WIN_BUILD_DIR/databin-gui-failure.png" 2>/dev/null || true
@@ -143,11 +163,50 @@ gui_e2e_steps() {
     typed "$(wine_path "$work/new file.dat")" && keys Return
     # Closing the window during the update would cancel it: wait for its end.
     wait_until 30 archive_updated || { gui_e2e_fail "the archive was not updated"; return 1; }
+
+    # Drop a file onto a row, as from a file manager: an X drag and drop, which Wine hands to the
+    # window as a dropped file. The window asks, then that entry becomes the file.
+    local dropped dropped_name
+    read -r dropped dropped_name < <(awk '$1 ~ /^[0-9]+$/ && $1 > '"$entry"' && $2 ~ /\.dat$/ { print $1, $2; exit }' list.txt)
+    head -c 5000 /dev/urandom >"dropped file.dat"
+    cp DATA.BIN original.bin  # archive_updated compares with it
+    keys ctrl+l && typed "$dropped" && keys Tab
+    # Debian's Python, which has the GTK bindings; in a corner the window does not cover.
+    timeout 60 /usr/bin/python3 "$PROJECT_ROOT/scripts/lib/drag_source.py" "$work/dropped file.dat" 1100 800 &
+    local drag_source=$!
+    wait_until 10 window_named '^drag source$' || { gui_e2e_fail "no drag source"; return 1; }
+    drag_onto_first_row "$window"
+    kill "$drag_source" 2>/dev/null || true  # it ends by itself once the drag ends
+    wait_until 20 window_named '^databin$' || { gui_e2e_fail "the drop did not ask to replace entry $dropped"; return 1; }
+    keys Return
+    wait_until 30 archive_updated || { gui_e2e_fail "the drop did not update the archive"; return 1; }
+
+    # Put a folder back: the dry run's lines are shown, and the backup option taken (Alt+B) with
+    # its folder typed into the folder dialog. The entry's old content lands there.
+    local modded mod_name
+    read -r modded mod_name < <(awk '$1 ~ /^[0-9]+$/ && $1 > '"$dropped"' && $2 ~ /\.dat$/ { print $1, $2; exit }' list.txt)
+    mkdir mods kept
+    head -c 3000 /dev/urandom >"mods/$mod_name"
+    cp DATA.BIN original.bin
+    keys ctrl+i
+    wait_until 20 window_named '^Put back the files of folder$' || { gui_e2e_fail "no folder dialog to put back"; return 1; }
+    typed "$(wine_path "$work/mods")" && keys Return
+    wait_until 30 window_named '^Put a folder back$' || { gui_e2e_fail "no question before putting back"; return 1; }
+    sleep 0.5
+    import -window root "$WIN_BUILD_DIR/databin-gui-put-back.png"  # the question, for a person to look at
+    keys alt+b Return
+    wait_until 20 window_named '^Back up the replaced entries into folder$' || { gui_e2e_fail "no backup folder dialog"; return 1; }
+    typed "$(wine_path "$work/kept")" && keys Return
+    wait_until 30 archive_updated || { gui_e2e_fail "putting the folder back did not update the archive"; return 1; }
+    cmp "kept/$mod_name" "before/_outData/$mod_name" || { gui_e2e_fail "the backup is not entry $modded's content"; return 1; }
     keys alt+f x
     wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
     (mkdir after && cd after && "$tool" ngpcUnpack ../DATA.BIN >/dev/null)
     cmp "after/_outData/$name" "new file.dat" || { gui_e2e_fail "entry $entry is not the chosen file"; return 1; }
-    rm "after/_outData/$name" "before/_outData/$name"
-    diff -r before after >&2 || { gui_e2e_fail "entries other than $entry changed"; return 1; }
-    echo "window: filter, copy, extract, find and replace as the command-line tool does; $WIN_BUILD_DIR/databin-gui.png"
+    cmp "after/_outData/$dropped_name" "dropped file.dat" || { gui_e2e_fail "entry $dropped is not the dropped file"; return 1; }
+    cmp "after/_outData/$mod_name" "mods/$mod_name" || { gui_e2e_fail "entry $modded is not the folder's file"; return 1; }
+    local changed_name
+    for changed_name in "$name" "$dropped_name" "$mod_name"; do rm "after/_outData/$changed_name" "before/_outData/$changed_name"; done
+    diff -r before after >&2 || { gui_e2e_fail "entries other than $entry, $dropped and $modded changed"; return 1; }
+    echo "window: filter, copy, extract, find, replace, drop and put back as the command-line tool does; $WIN_BUILD_DIR/databin-gui.png"
 }
