@@ -61,6 +61,12 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
+// True when `recorded`, an identity written down earlier, names the file whose identity is
+// `current`. POSIX compares device and inode. Windows compares the file index alone: what
+// records it (a journal) lies on the file's own volume, whose serial number is not the same
+// through every way of reaching it (Wine reports its own).
+bool sameFile(const FileId& recorded, const FileId& current);
+
 // The identity of the file at `path` now, or nothing when there is none.
 std::optional<FileId> fileIdOf(const std::string& path);
 
@@ -101,10 +107,12 @@ public:
     std::optional<FileId> id() const;
     // True when the handle is on a regular file (not a folder, a FIFO or a device).
     bool isRegular() const;
-    // True when this file was made by the owner of `other` or by the user running the tool, so
-    // that no other user can have planted it (always true on Windows, whose files the tool
-    // does not check for owners).
+    // True when this file was made by the owner of `other`, by the user running the tool or by
+    // the administrator, so that no other user can have planted it (always true on Windows,
+    // whose files the tool does not check for owners).
     bool madeByOwnerOf(const File& other) const;
+    // True when the file has this one name: no hard link elsewhere shares its bytes.
+    bool hasOneName() const;
     // True when `path` names this very file now, not another one put in its place since it was
     // opened, and not nothing.
     bool isAt(const std::string& path) const;

@@ -127,6 +127,8 @@ std::optional<std::vector<FolderItem>> listFiles(const std::string& dir) {
     return items;
 }
 
+bool sameFile(const FileId& recorded, const FileId& current) { return recorded == current; }
+
 std::optional<FileId> fileIdOf(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
@@ -215,7 +217,12 @@ bool File::madeByOwnerOf(const File& other) const {
     struct stat mine;
     struct stat theirs;
     if (::fstat(fdOf(handle_), &mine) != 0 || ::fstat(fdOf(other.handle_), &theirs) != 0) return false;
-    return mine.st_uid == theirs.st_uid || mine.st_uid == ::geteuid();
+    return mine.st_uid == theirs.st_uid || mine.st_uid == ::geteuid() || mine.st_uid == 0;
+}
+
+bool File::hasOneName() const {
+    struct stat info;
+    return ::fstat(fdOf(handle_), &info) == 0 && info.st_nlink == 1;
 }
 
 bool File::isAt(const std::string& path) const {

@@ -145,6 +145,8 @@ std::optional<std::vector<FolderItem>> listFiles(const std::string& dir) {
     return items;
 }
 
+bool sameFile(const FileId& recorded, const FileId& current) { return recorded.index == current.index; }
+
 std::optional<FileId> fileIdOf(const std::string& path) {
     // Opening with no access at all still reads the file's identity, and shares with every opener.
     const HANDLE handle =
@@ -228,6 +230,11 @@ bool File::isRegular() const {
 
 // Files on Windows are guarded by their folder's access lists, not checked for owners here.
 bool File::madeByOwnerOf(const File&) const { return true; }
+
+bool File::hasOneName() const {
+    BY_HANDLE_FILE_INFORMATION info;
+    return ::GetFileInformationByHandle(handleOf(handle_), &info) && info.nNumberOfLinks == 1;
+}
 
 // A file held without sharing cannot be renamed, replaced or removed while it is held, so a
 // path it was opened by names it for as long as that lasts. Other handles are checked by identity.

@@ -35,35 +35,86 @@ Opening openForUpdate(const std::string& archivePath) {
     return opened;
 }
 
-bool settleUnfinishedUpdate(const std::string& archivePath) {
-    if (!platform::pathExists(journalPathFor(archivePath))) return true;
-    std::optional<platform::File> archive = lockArchive(archivePath);
-    if (!archive) {
-        std::printf("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
-                    printable(archivePath).c_str());
-        return false;
+namespace {
+
+enum class Purpose { Reading, Updating };
+
+// A file at the journal's name that is not the archive's own journal is never applied nor
+// removed: a reading command reads on as if it were absent; an update does not begin, as its own
+// journal could not be made there.
+void reportForeignJournal(const std::string& archivePath, const std::string& journalPath, const JournalLook& look,
+                          Purpose purpose) {
+    const std::string journal = printable(journalPath);
+    const std::string archive = printable(archivePath);
+    if (purpose == Purpose::Reading) {
+        std::printf("Ignored %s (%s): not the journal of %s.\n", journal.c_str(), look.reason, archive.c_str());
+    } else {
+        std::printf("ERROR!! %s (%s) is not the journal of %s; the archive is not changed while it lies there.\n",
+                    journal.c_str(), look.reason, archive.c_str());
     }
-    return settleUnfinishedUpdateLocked(archivePath, *archive);
 }
 
-bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive) {
+bool settleLocked(const std::string& archivePath, platform::File& archive, Purpose purpose) {
     const std::string journalPath = journalPathFor(archivePath);
-    if (!platform::pathExists(journalPath)) return true;
-    switch (rollBack(journalPath, archive)) {
-        case Rollback::Done:
-            // Should the removal fail, the next command rolls back again, to the same bytes.
-            (void)removeJournal(journalPath);
-            std::printf("Rolled back an unfinished update of %s.\n", printable(archivePath).c_str());
+    const JournalLook look = lookAtJournal(journalPath, archive);
+    switch (look.kind) {
+        case JournalKind::Absent:
             return true;
-        case Rollback::Discarded:
-            (void)removeJournal(journalPath);  // it describes no change of this archive
+        case JournalKind::Foreign:
+            reportForeignJournal(archivePath, journalPath, look, purpose);
+            return purpose == Purpose::Reading;
+        case JournalKind::Torn:
+        case JournalKind::OtherState:
+            (void)removeJournal(journalPath);  // the archive's own, with nothing to undo
             return true;
-        case Rollback::Failed:
+        case JournalKind::Pending:
             break;
+    }
+    if (rollBack(journalPath, archive) == Rollback::Done) {
+        // Should the removal fail, the next command rolls back again, to the same bytes.
+        (void)removeJournal(journalPath);
+        std::printf("Rolled back an unfinished update of %s.\n", printable(archivePath).c_str());
+        return true;
     }
     std::printf("ERROR!! Rolling back the unfinished update of %s failed; its journal %s is kept.\n",
                 printable(archivePath).c_str(), printable(journalPath).c_str());
     return false;
+}
+
+}  // namespace
+
+bool settleUnfinishedUpdate(const std::string& archivePath) {
+    const std::string journalPath = journalPathFor(archivePath);
+    if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return true;
+    JournalLook look;
+    {
+        // Closed before the lock is taken: on Windows the lock admits no other handle.
+        const std::optional<platform::File> reader = platform::File::openForRead(archivePath);
+        if (!reader) return true;  // the command's own opening reports it
+        look = lookAtJournal(journalPath, *reader);
+    }
+    switch (look.kind) {
+        case JournalKind::Absent:
+            return true;
+        case JournalKind::Foreign:
+            reportForeignJournal(archivePath, journalPath, look, Purpose::Reading);
+            return true;
+        case JournalKind::Torn:
+        case JournalKind::OtherState:
+        case JournalKind::Pending:
+            break;
+    }
+    std::optional<platform::File> archive = lockArchive(archivePath);
+    if (archive) return settleLocked(archivePath, *archive, Purpose::Reading);
+    // Only an update cut short leaves bytes to undo; any other journal never blocks a read.
+    if (look.kind != JournalKind::Pending) return true;
+    std::printf("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
+                printable(archivePath).c_str());
+    return false;
+}
+
+bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive) {
+    return settleLocked(archivePath, archive, Purpose::Updating);
 }
 
 ArchiveUpdate::ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin,
@@ -91,10 +142,7 @@ bool ArchiveUpdate::begin() {
         plan.records.push_back(
             {dataBin_.recordPositions[change.destFileId], encodeEntry(dataBin_.entries[change.destFileId])});
     }
-    if (!writeJournal(journalPath_, plan, archive_)) {
-        (void)removeJournal(journalPath_);  // a journal written in part is torn; this tidies it away
-        return false;
-    }
+    if (!writeJournal(journalPath_, plan, archive_)) return false;
     open_ = true;
     // Reserving first makes a full disk (or a file size limit) fail here, before any byte of
     // the archive has changed.

@@ -21,15 +21,20 @@ namespace databin {
 // name in the meantime is opened anew, once. Prints nothing; nothing when it cannot be had.
 std::optional<platform::File> lockArchive(const std::string& archivePath);
 
-// Every command calls this before it reads the archive. Without a journal beside the archive it
-// returns true, silently, at the cost of one look-up. With one, it takes the archive's lock and
-// rolls the unfinished update back, printing "Rolled back an unfinished update of ARCHIVE.", or
-// silently removes a journal that is torn or belongs to another state of the archive; true.
-// When the archive cannot be locked or rolled back, prints one error line and returns false:
-// the caller then does nothing, as the archive may hold a mix of old and new bytes.
+// Every reading command calls this before it reads the archive. Without a journal beside the
+// archive it returns true, silently, at the cost of one look-up. With one that holds an update of
+// this archive cut short, it takes the archive's lock and rolls the update back, printing "Rolled
+// back an unfinished update of ARCHIVE."; true. When the archive cannot be locked or rolled back,
+// prints one error line and returns false: the caller then does nothing, as the archive may hold
+// a mix of old and new bytes. A journal of the archive's own with nothing to undo (torn, or of
+// another state of it) is removed silently when the archive can be locked, and left otherwise;
+// a file there that is not the archive's own journal (see lookAtJournal) is reported in one line
+// and left alone. Both are read past: true.
 bool settleUnfinishedUpdate(const std::string& archivePath);
 
-// The same for a caller that already holds the lock on `archive`, opened with lockArchive().
+// The same for an update that already holds the lock on `archive`, opened with lockArchive(),
+// except that a file at the journal's name that is not the archive's own journal is reported
+// with an error line and makes it return false: the update's own journal cannot be made there.
 bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive);
 
 // The one way a writing command opens an archive: locks it (lockArchive), rolls back an

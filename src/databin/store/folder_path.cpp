@@ -20,4 +20,8 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + '/' + name;
 }
 
+std::string pathBehindLink(const std::string& path) {
+    return platform::pathKindOf(path) == platform::PathKind::Link ? platform::realPathOf(path) : path;
+}
+
 }  // namespace databin

@@ -1,5 +1,6 @@
 // Folder paths: the output folder "_outData/" that loading an archive as the unpack does makes
-// sure of, making every folder along a path, and joining a folder and a name.
+// sure of, making every folder along a path, joining a folder and a name, and the path of the
+// file behind a link.
 #pragma once
 
 #include <string>
@@ -17,5 +18,10 @@ bool makeDirs(const std::string& path);
 // Joins a folder as the user typed it and a file name: a separator is put between them unless
 // the folder is empty or ends with one.
 std::string joinPath(const std::string& folder, const std::string& name);
+
+// `path` as it is, or the real path of the file it names when its last component is a link:
+// files kept beside an archive (its journal, a compaction's new file) lie beside the file
+// itself, whichever name reaches it.
+std::string pathBehindLink(const std::string& path);
 
 }  // namespace databin

@@ -2,16 +2,19 @@
 //
 // Journal file format (ARCHIVE + "-journal"), every integer little-endian:
 //   offset  width  field
-//   0x00    8      magic "DBJRNL1" and a zero byte
+//   0x00    8      magic "DBJRNL2" and a zero byte
 //   0x08    u64    oldLength    the archive's length before the update
 //   0x10    u64    tailPos      where the kept old bytes begin (<= oldLength)
 //   0x18    u32    indexCrc     CRC-32 of the old index: header, offset table, every record
 //   0x1C    u32    recordCount
-//   0x20    recordCount x 36 bytes: u32 recordPos, then the record's 32 old bytes
+//   0x20    u64    archive's device (volume serial number on Windows)
+//   0x28    u64    archive's inode (file index on Windows)
+//   0x30    recordCount x 36 bytes: u32 recordPos, then the record's 32 old bytes
 //   then    oldLength - tailPos bytes: the archive's old bytes [tailPos, oldLength)
 //   last    u32    CRC-32 (zlib's crc32) of every byte before it
 // A journal whose length or checksum does not match is torn: it was being written when the
-// update stopped, before any byte of the archive changed.
+// update stopped, before any byte of the archive changed. The first version ("DBJRNL1") had no
+// device and inode, its records starting at 0x20; one left by a crash is still rolled back.
 #include "databin/store/journal.h"
 
 #include <zlib.h>
@@ -21,12 +24,15 @@
 #include <optional>
 
 #include "databin/format/byte_order.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kMagic{'D', 'B', 'J', 'R', 'N', 'L', '1', 0};
-constexpr std::uint64_t kJournalHeaderSize = 0x20;
+constexpr std::array<std::uint8_t, 8> kMagic{'D', 'B', 'J', 'R', 'N', 'L', '2', 0};
+constexpr std::array<std::uint8_t, 8> kFirstMagic{'D', 'B', 'J', 'R', 'N', 'L', '1', 0};
+constexpr std::uint64_t kJournalHeaderSize = 0x30;
+constexpr std::uint64_t kFirstHeaderSize = 0x20;
 constexpr std::uint64_t kJournalRecordSize = 4 + kEntrySize;
 constexpr std::uint64_t kCrcSize = 4;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
@@ -41,16 +47,16 @@ std::uint32_t crcUpdate(std::uint32_t crc, const std::uint8_t* bytes, std::size_
     return crc;
 }
 
-std::uint64_t tailOffset(std::uint32_t recordCount) { return kJournalHeaderSize + kJournalRecordSize * recordCount; }
-
-std::vector<std::uint8_t> encodeHead(const JournalPlan& plan) {
-    std::vector<std::uint8_t> head(tailOffset(static_cast<std::uint32_t>(plan.records.size())));
+std::vector<std::uint8_t> encodeHead(const JournalPlan& plan, const platform::FileId& archiveId) {
+    std::vector<std::uint8_t> head(kJournalHeaderSize + kJournalRecordSize * plan.records.size());
     const std::span<std::uint8_t> out(head);
     std::copy(kMagic.begin(), kMagic.end(), head.begin());
     writeU64le(out.subspan<0x08, 8>(), plan.oldLength);
     writeU64le(out.subspan<0x10, 8>(), plan.tailPos);
     writeU32le(out.subspan<0x18, 4>(), plan.indexCrc);
     writeU32le(out.subspan<0x1C, 4>(), static_cast<std::uint32_t>(plan.records.size()));
+    writeU64le(out.subspan<0x20, 8>(), archiveId.device);
+    writeU64le(out.subspan<0x28, 8>(), archiveId.index);
     std::size_t pos = kJournalHeaderSize;
     for (const JournalRecord& record : plan.records) {
         writeU32le(out.subspan(pos).first<4>(), record.recordPos);
@@ -78,7 +84,8 @@ bool copyRange(const platform::File& from, std::uint64_t fromPos, std::uint64_t 
 // A journal as read back, its tail left in the file.
 struct LoadedJournal {
     JournalPlan plan;
-    std::uint64_t tailOffset = 0;  // where the kept old bytes lie in the journal file
+    std::optional<platform::FileId> archiveId;  // the file it was written for; unknown to the first version
+    std::uint64_t tailOffset = 0;               // where the kept old bytes lie in the journal file
 };
 
 // The journal's fields, or nothing when it is torn: too short, a length that does not add up,
@@ -88,14 +95,17 @@ std::optional<LoadedJournal> readJournal(const platform::File& journal) {
     if (!length || *length < kJournalHeaderSize + kCrcSize) return std::nullopt;
     std::array<std::uint8_t, kJournalHeaderSize> head{};
     if (journal.readAt(0, head.data(), head.size()) != head.size()) return std::nullopt;
-    if (!std::equal(kMagic.begin(), kMagic.end(), head.begin())) return std::nullopt;
+    const bool first = std::equal(kFirstMagic.begin(), kFirstMagic.end(), head.begin());
+    if (!first && !std::equal(kMagic.begin(), kMagic.end(), head.begin())) return std::nullopt;
+    const std::uint64_t recordsPos = first ? kFirstHeaderSize : kJournalHeaderSize;
     LoadedJournal loaded;
     JournalPlan& plan = loaded.plan;
     plan.oldLength = readU64le(head, 0x08).value();
     plan.tailPos = readU64le(head, 0x10).value();
     plan.indexCrc = readU32le(head, 0x18).value();
     const std::uint32_t recordCount = readU32le(head, 0x1C).value();
-    loaded.tailOffset = tailOffset(recordCount);
+    if (!first) loaded.archiveId = platform::FileId{readU64le(head, 0x20).value(), readU64le(head, 0x28).value()};
+    loaded.tailOffset = recordsPos + kJournalRecordSize * recordCount;
     // Each term is checked against the file's length before it is added, so nothing wraps.
     if (plan.tailPos > plan.oldLength || loaded.tailOffset > *length - kCrcSize ||
         *length - kCrcSize - loaded.tailOffset != plan.oldLength - plan.tailPos) {
@@ -112,8 +122,8 @@ std::optional<LoadedJournal> readJournal(const platform::File& journal) {
         readU32le(stored, 0).value() != crc) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> records(static_cast<std::size_t>(loaded.tailOffset - kJournalHeaderSize));
-    (void)journal.readAt(kJournalHeaderSize, records.data(), records.size());  // within the checked length
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(loaded.tailOffset - recordsPos));
+    (void)journal.readAt(recordsPos, records.data(), records.size());  // within the checked length
     for (std::size_t pos = 0; pos < records.size(); pos += kJournalRecordSize) {
         JournalRecord record;
         record.recordPos = readU32le(records, pos).value();
@@ -191,6 +201,52 @@ bool belongsTo(const LoadedJournal& loaded, const platform::File& archive, const
     return index && indexCrcOf(*index) == loaded.plan.indexCrc;
 }
 
+// The file at a journal's path, opened and read as far as it takes to tell what it is.
+struct Inspection {
+    JournalLook look;
+    std::optional<platform::File> journal;
+    std::optional<LoadedJournal> loaded;
+};
+
+Inspection inspect(const std::string& journalPath, const platform::File& archive) {
+    Inspection seen;
+    const auto foreign = [&seen](const char* reason) {
+        seen.look = {JournalKind::Foreign, reason};
+        return std::move(seen);
+    };
+    switch (platform::pathKindOf(journalPath)) {
+        case platform::PathKind::Missing:
+            return seen;
+        case platform::PathKind::Link:
+            return foreign("a link");
+        case platform::PathKind::Directory:
+        case platform::PathKind::Other:
+            return foreign("not a regular file");
+        case platform::PathKind::Regular:
+            break;
+    }
+    // Opened without following a link or waiting: what was checked above may have been swapped.
+    seen.journal = platform::File::openRegularNoFollow(journalPath);
+    if (!seen.journal) {
+        if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return seen;
+        return foreign("a file that cannot be read, or no regular file");
+    }
+    // A second name could bring back a journal of an update that has since ended.
+    if (!seen.journal->hasOneName()) return foreign("a file with another name too");
+    if (!seen.journal->madeByOwnerOf(archive)) return foreign("made by a user who does not own the archive");
+    seen.loaded = readJournal(*seen.journal);
+    if (!seen.loaded) {
+        seen.look.kind = JournalKind::Torn;
+        return seen;
+    }
+    const std::optional<platform::FileId> archiveId = archive.id();
+    if (seen.loaded->archiveId && !(archiveId && platform::sameFile(*seen.loaded->archiveId, *archiveId))) {
+        return foreign("written for another file");
+    }
+    seen.look.kind = belongsTo(*seen.loaded, archive, *seen.journal) ? JournalKind::Pending : JournalKind::OtherState;
+    return seen;
+}
+
 bool undo(const LoadedJournal& loaded, platform::File& archive, const platform::File& journal) {
     const JournalPlan& plan = loaded.plan;
     const bool tailBack = copyRange(journal, loaded.tailOffset, plan.oldLength - plan.tailPos,
@@ -206,7 +262,11 @@ bool undo(const LoadedJournal& loaded, platform::File& archive, const platform::
 
 }  // namespace
 
-std::string journalPathFor(const std::string& archivePath) { return archivePath + "-journal"; }
+std::string journalPathFor(const std::string& archivePath) { return pathBehindLink(archivePath) + "-journal"; }
+
+JournalLook lookAtJournal(const std::string& journalPath, const platform::File& archive) {
+    return inspect(journalPath, archive).look;
+}
 
 std::uint32_t indexCrcOf(const DataBin& dataBin) {
     std::uint32_t crc = crcUpdate(0, dataBin.headerBytes.data(), dataBin.headerBytes.size());
@@ -224,12 +284,14 @@ std::uint32_t indexCrcOf(const DataBin& dataBin) {
 }
 
 bool writeJournal(const std::string& journalPath, const JournalPlan& plan, const platform::File& archive) {
-    std::optional<platform::File> journal = platform::File::openForOverwrite(journalPath);
+    const std::optional<platform::FileId> archiveId = archive.id();
+    if (!archiveId) return false;
+    std::optional<platform::File> journal = platform::File::createNewLike(journalPath, archive);
     if (!journal) return false;
-    const std::vector<std::uint8_t> head = encodeHead(plan);
+    const std::vector<std::uint8_t> head = encodeHead(plan, *archiveId);
     std::uint32_t crc = crcUpdate(0, head.data(), head.size());
-    if (!journal->writeAt(0, head.data(), head.size())) return false;
-    const bool tailKept = copyRange(archive, plan.tailPos, plan.oldLength - plan.tailPos,
+    const bool tailKept = journal->writeAt(0, head.data(), head.size()) &&
+                          copyRange(archive, plan.tailPos, plan.oldLength - plan.tailPos,
                                     [&](std::uint64_t done, const std::uint8_t* bytes, std::size_t n) {
                                         crc = crcUpdate(crc, bytes, n);
                                         return journal->writeAt(head.size() + done, bytes, n);
@@ -237,17 +299,28 @@ bool writeJournal(const std::string& journalPath, const JournalPlan& plan, const
     std::array<std::uint8_t, kCrcSize> trailer{};
     writeU32le(trailer, crc);
     const std::uint64_t crcPos = head.size() + (plan.oldLength - plan.tailPos);
-    return tailKept && journal->writeAt(crcPos, trailer.data(), trailer.size()) &&
-           journal->setLength(crcPos + kCrcSize) && journal->sync() && journal->close() &&
-           platform::syncFolderOf(journalPath);
+    if (tailKept && journal->writeAt(crcPos, trailer.data(), trailer.size()) && journal->sync() && journal->close() &&
+        platform::syncFolderOf(journalPath)) {
+        return true;
+    }
+    journal.reset();                   // Windows removes no file that is still open
+    (void)removeJournal(journalPath);  // the file this call made, torn
+    return false;
 }
 
 Rollback rollBack(const std::string& journalPath, platform::File& archive) {
-    const std::optional<platform::File> journal = platform::File::openForRead(journalPath);
-    if (!journal) return Rollback::Failed;
-    const std::optional<LoadedJournal> loaded = readJournal(*journal);
-    if (!loaded || !belongsTo(*loaded, archive, *journal)) return Rollback::Discarded;
-    return undo(*loaded, archive, *journal) ? Rollback::Done : Rollback::Failed;
+    const Inspection seen = inspect(journalPath, archive);
+    switch (seen.look.kind) {
+        case JournalKind::Pending:
+            return undo(*seen.loaded, archive, *seen.journal) ? Rollback::Done : Rollback::Failed;
+        case JournalKind::Absent:
+            return Rollback::Failed;
+        case JournalKind::Foreign:
+        case JournalKind::Torn:
+        case JournalKind::OtherState:
+            break;
+    }
+    return Rollback::Discarded;
 }
 
 bool removeJournal(const std::string& journalPath) {

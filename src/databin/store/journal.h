@@ -26,28 +26,51 @@ struct JournalPlan {
     std::vector<JournalRecord> records;  // the old records of the entries the update changes
 };
 
+// What lies at an archive's journal path, as seen by that archive.
+enum class JournalKind {
+    Absent,      // nothing
+    Foreign,     // not this archive's own journal: see JournalLook::reason; never applied nor removed
+    Torn,        // the archive's own, written in part when the update stopped: nothing to undo
+    OtherState,  // the archive's own, written for another state of it: nothing to undo
+    Pending,     // the journal of an update of this very archive, cut short: to be rolled back
+};
+
+struct JournalLook {
+    JournalKind kind = JournalKind::Absent;
+    const char* reason = "";  // for Foreign: why, as "a link" or "written for another file"
+};
+
 enum class Rollback {
     Done,       // the archive is back as it was before the update, and flushed
-    Discarded,  // the journal was torn or belongs to another state of the archive: nothing to undo
+    Discarded,  // the journal is not Pending (see lookAtJournal): nothing was undone
     Failed,     // reading the journal or writing the archive failed; both are left as they are
 };
 
-// ARCHIVE + "-journal".
+// ARCHIVE + "-journal", beside the file itself when ARCHIVE is a link to it: an update begun
+// through a link is rolled back by a command given the real path, and the other way round.
 std::string journalPathFor(const std::string& archivePath);
+
+// What the file at `journalPath` is to `archive`. A journal is the archive's own only when it is
+// a regular file with no other name (a link, a FIFO or a hard link to an older journal is not),
+// made by the archive's owner, the user running the tool or the administrator, and written for
+// this very file (the device and inode, or volume and file index, that it records). It is opened
+// without following a link and without waiting, so nothing at that name can hang a command.
+JournalLook lookAtJournal(const std::string& journalPath, const platform::File& archive);
 
 // CRC-32 of the archive's index as loaded: its 48 header bytes, its offset table and every entry
 // record, each as it lies in the file (zeros where a record runs past the end). It tells one
 // state of an archive from another, such as a copy restored from a backup.
 std::uint32_t indexCrcOf(const DataBin& dataBin);
 
-// Writes the journal of `plan` at `journalPath`, the kept tail bytes copied from `archive`,
-// then flushes it and its folder. Prints nothing; false on any failure (the journal may then
-// be left in part, which its checksum marks as torn).
+// Creates the journal of `plan` at `journalPath`, bound to `archive` and never readable by more
+// users than it is, with the kept tail bytes copied from it, then flushes it and its folder.
+// Anything already at that name makes it fail: nothing is followed or written over. Prints
+// nothing; false on any failure, the journal it made removed again (a kill leaves it in part,
+// which its checksum marks as torn).
 bool writeJournal(const std::string& journalPath, const JournalPlan& plan, const platform::File& archive);
 
-// Undoes the update that the journal at `journalPath` describes: old bytes, old records, old
-// length, then a flush. A torn journal, or one whose archive state (old index and length) is not
-// the state that `archive` holds once undone, is not applied. The journal is left in place.
+// Undoes the update that the journal at `journalPath` describes, when it is Pending for
+// `archive`: old bytes, old records, old length, then a flush. The journal is left in place.
 // Prints nothing.
 Rollback rollBack(const std::string& journalPath, platform::File& archive);
 

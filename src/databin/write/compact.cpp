@@ -15,6 +15,7 @@
 #include "databin/format/index.h"
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
+#include "databin/store/folder_path.h"
 #include "databin/write/compact_check.h"
 #include "databin/write/compact_plan.h"
 #include "databin/write/open_failure_report.h"
@@ -149,8 +150,7 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     const platform::File& source = lock;
     // The new file goes beside the file itself and replaces it, not a link that names it: the
     // link stays a link. (A link higher up the path leads to the same folder either way.)
-    const std::string realPath =
-        platform::pathKindOf(archivePath) == platform::PathKind::Link ? platform::realPathOf(archivePath) : archivePath;
+    const std::string realPath = pathBehindLink(archivePath);
     const std::string tempPath = compactTempPath(realPath);
     (void)platform::removeFile(tempPath);  // left by a compaction that was cut short
     // It holds the archive's bytes: it is never readable by more users than the archive is, and

@@ -28,6 +28,7 @@ using test_support::Tree;
 namespace fs = std::filesystem;
 
 const std::string kArchive = "archive.bin";
+const std::string kLink = "link.bin";  // a link to the archive
 const std::string kRolledBack = "Rolled back an unfinished update of archive.bin.\n";
 
 using test_support::Unpacked;
@@ -68,6 +69,11 @@ std::vector<Scenario> scenarios() {
                    {"ngpcImport", "new.bin", kArchive, std::to_string(ImportArchive::kLastEntry)}});
     all.push_back(
         {"import appended", importArchive.bytes, {{"new.bin", longer}}, {"ngpcImport", "new.bin", kArchive, "1"}});
+    // Its journal lies beside the file, so the next command, given the file's own name, finds it.
+    all.push_back({"import through a link to the archive",
+                   importArchive.bytes,
+                   {{"new.bin", longer}},
+                   {"ngpcImport", "new.bin", kLink, std::to_string(ImportArchive::kLastEntry)}});
     all.push_back({"folder import, first change over the last entry",
                    lastFirstArchive(),
                    {{"edits/0000.dat", test_support::compressibleContent(60, 700)},
@@ -81,6 +87,7 @@ std::vector<Scenario> scenarios() {
 void prepare(const Scenario& scenario) {
     fs::create_directories("edits");
     writeFile(kArchive, scenario.archive);
+    if (!fs::is_symlink(fs::symlink_status(kLink))) fs::create_symlink(kArchive, kLink);
     for (const auto& [path, bytes] : scenario.files) writeFile(path, bytes);
 }
 

@@ -1,10 +1,16 @@
-// The rollback journal when it must not be applied: torn, or written for another state of the
-// archive; and the names a folder import takes entries from.
+// The rollback journal when it must not be applied: torn, written for another state of the
+// archive, or not the archive's own at all (planted, linked, another file's); and what a journal
+// is made as.
 #include "databin/store/journal.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "archive_builder/archive_builder.h"
 #include "databin/store/archive_update.h"
@@ -114,6 +120,137 @@ TEST(Journal, AHeldFileKnowsWhenItsPathNamesAnotherFile) {
     fs::rename("new.bin", "archive.bin");
     EXPECT_FALSE(held->isAt("archive.bin"));
     EXPECT_TRUE(lockArchive("archive.bin"));  // the new file is not held by anyone
+}
+
+// What an unfinished update of entry 3 leaves behind: rolled back, it would be `before` again.
+Bytes cutShortUpdateOf(const Bytes& before) {
+    Bytes archive = before;
+    archive.resize(archive.size() - 10);
+    archive.insert(archive.end(), 500, 0xEE);
+    return archive;
+}
+
+Settled openToUpdate() {
+    testing::internal::CaptureStdout();
+    const bool ok = static_cast<bool>(openForUpdate("archive.bin"));
+    return {ok, testing::internal::GetCapturedStdout()};
+}
+
+// Each of these lies at the journal's name beside an archive whose update was cut short: none is
+// applied or removed. A reading command says so and reads the archive as it is; an update does
+// not begin.
+TEST(Journal, AFileThatIsNotTheArchivesOwnJournalIsNeitherAppliedNorRemoved) {
+    const Bytes before = test_support::importArchive().bytes;
+    const Bytes now = cutShortUpdateOf(before);
+    const auto moveJournalTo = [](const char* path) { fs::rename("archive.bin-journal", path); };
+    struct Case {
+        const char* name;
+        const char* reason;
+        std::function<void()> plant;  // runs after the archive's own journal is written
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a link to the archive's own journal", "a link",
+         [&] {
+             moveJournalTo("elsewhere");
+             fs::create_symlink("elsewhere", "archive.bin-journal");
+         }},
+        {"a dangling link", "a link",
+         [] {
+             fs::remove("archive.bin-journal");
+             fs::create_symlink("planted-target", "archive.bin-journal");
+         }},
+        {"a FIFO", "not a regular file",
+         [] {
+             fs::remove("archive.bin-journal");
+             ASSERT_EQ(::mkfifo("archive.bin-journal", 0600), 0);  // opened, it would wait for a writer
+         }},
+        {"a second name of an old journal", "a file with another name too",
+         [] { fs::create_hard_link("archive.bin-journal", "kept-by-someone"); }},
+        {"a journal of another file", "written for another file",
+         [&] {
+             // The same bytes in a new file: a copy of the archive, not the archive.
+             archive_builder::writeFile("copy.bin", before);
+             fs::rename("copy.bin", "archive.bin");
+         }},
+        {"another user's journal", "made by a user who does not own the archive",
+         [] { ASSERT_EQ(::chown("archive.bin-journal", 12345, 12345), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0) continue;  // only root can give a file away
+        test_support::ScratchDir dir;
+        journalFor(before);
+        c.plant();
+        archive_builder::writeFile("archive.bin", now);
+        const fs::file_status planted = fs::symlink_status("archive.bin-journal");
+        const Settled read = settle();
+        EXPECT_TRUE(read.ok) << c.name;
+        EXPECT_EQ(read.output,
+                  std::string("Ignored archive.bin-journal (") + c.reason + "): not the journal of archive.bin.\n")
+            << c.name;
+        const Settled update = openToUpdate();
+        EXPECT_FALSE(update.ok) << c.name;
+        EXPECT_EQ(update.output, std::string("ERROR!! archive.bin-journal (") + c.reason +
+                                     ") is not the journal of archive.bin; the archive is not changed while it lies "
+                                     "there.\n")
+            << c.name;
+        EXPECT_EQ(archive_builder::readFile("archive.bin").value(), now) << c.name;
+        EXPECT_EQ(fs::symlink_status("archive.bin-journal").type(), planted.type()) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status("planted-target"))) << c.name;
+    }
+}
+
+// A journal that holds nothing to undo never stops a read, even when the archive cannot be
+// locked to tidy it away (another update holds it, or the user may only read it).
+TEST(Journal, ATornJournalBesideAnArchiveThatCannotBeLockedIsReadPast) {
+    test_support::ScratchDir dir;
+    const Bytes before = test_support::importArchive().bytes;
+    journalFor(before);
+    fs::resize_file("archive.bin-journal", fs::file_size("archive.bin-journal") - 1);
+    const std::optional<platform::File> held = lockArchive("archive.bin");
+    ASSERT_TRUE(held);
+    const Settled settled = settle();
+    EXPECT_TRUE(settled.ok);
+    EXPECT_EQ(settled.output, "");
+    EXPECT_TRUE(fs::exists("archive.bin-journal"));
+}
+
+// A journal left by a crash of the tool's first journal format (no device and inode, records at
+// 0x20) is still rolled back.
+TEST(Journal, AJournalOfTheFirstFormatIsStillRolledBack) {
+    test_support::ScratchDir dir;
+    const Bytes before = test_support::importArchive().bytes;
+    journalFor(before);
+    Bytes journal = archive_builder::readFile("archive.bin-journal").value();
+    journal[6] = '1';
+    journal.erase(journal.begin() + 0x20, journal.begin() + 0x30);
+    journal.resize(journal.size() - 4);
+    const auto crc = static_cast<std::uint32_t>(::crc32(0, journal.data(), static_cast<uInt>(journal.size())));
+    for (int shift = 0; shift < 32; shift += 8) journal.push_back(static_cast<std::uint8_t>(crc >> shift));
+    archive_builder::writeFile("archive.bin-journal", journal);
+    archive_builder::writeFile("archive.bin", cutShortUpdateOf(before));
+    const Settled settled = settle();
+    EXPECT_EQ(settled.output, "Rolled back an unfinished update of archive.bin.\n");
+    EXPECT_EQ(archive_builder::readFile("archive.bin").value(), before);
+}
+
+// The journal holds the archive's bytes: it is no more readable than the archive, and it is made
+// anew, never written through whatever already lies at its name.
+TEST(Journal, IsMadeWithTheArchivesModeAndNeverThroughALink) {
+    test_support::ScratchDir dir;
+    journalFor(test_support::importArchive().bytes);
+    fs::remove("archive.bin-journal");
+    fs::permissions("archive.bin", fs::perms::owner_read | fs::perms::owner_write);
+    const std::optional<platform::File> file = platform::File::openForRead("archive.bin");
+    const JournalPlan plan{.oldLength = 48, .tailPos = 40, .indexCrc = 0, .records = {}};
+    ASSERT_TRUE(writeJournal("archive.bin-journal", plan, *file));
+    EXPECT_EQ(fs::status("archive.bin-journal").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove("archive.bin-journal");
+    fs::create_symlink("planted-target", "archive.bin-journal");
+    EXPECT_FALSE(writeJournal("archive.bin-journal", plan, *file));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("planted-target")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("archive.bin-journal")));
 }
 
 }  // namespace
