@@ -504,7 +504,8 @@ def game_like_bytes(rng, length):
 def import_dir_edits(args, corpus):
     """The folder import's 200 changed files of the large corpus, made once and kept: returns the
     folder holding their script of single imports, the folder of the files alone, the entry numbers
-    and the step between them."""
+    and the step between them. Every file is named NNNN.dat, models and companions too, so the
+    folder import needs --force to put them back."""
     import random
     edits = os.path.join(args.data_dir, "import-dir-edits")
     step = len(corpus.entries) // IMPORT_DIR_FILES
@@ -550,7 +551,7 @@ def bench_import_dir(args, databin, work):
     print(f"\n### Folder import of {IMPORT_DIR_FILES} changed files of {IMPORT_DIR_FILE_SIZE // 1024} KiB, "
           f"`{corpus.name}` corpus\n")
     check_dir = os.path.join(work, "check")
-    for argv in ([databin, "ngpcImportDir", files, "archive.databin"], ["bash", os.path.join(edits, "imports.sh"), databin]):
+    for argv in ([databin, "ngpcImportDir", files, "archive.databin", "--force"], ["bash", os.path.join(edits, "imports.sh"), databin]):
         fresh_dir(check_dir)
         copy_archive(check_dir)
         run = run_quiet(argv, cwd=check_dir)
@@ -562,7 +563,7 @@ def bench_import_dir(args, databin, work):
           f"{step}th entry replaced by game-like data; DATABIN_THREADS unset ({os.cpu_count()} cores); "
           f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
     commands = [
-        Command("databin ngpcImportDir", [databin, "ngpcImportDir", files, "archive.databin"], "tool",
+        Command("databin ngpcImportDir", [databin, "ngpcImportDir", files, "archive.databin", "--force"], "tool",
                 before=copy_archive),
         Command(f"{IMPORT_DIR_FILES} x databin ngpcImport", ["bash", os.path.join(edits, "imports.sh"), databin],
                 "peer", before=copy_archive),
@@ -586,7 +587,7 @@ def bench_mods(args, databin, work):
     stamp = changed + ".complete"
     if not os.path.exists(stamp) or os.path.getmtime(stamp) < os.path.getmtime(corpus.archive):
         shutil.copyfile(corpus.archive, changed)
-        run = run_quiet([databin, "ngpcImportDir", files, changed])
+        run = run_quiet([databin, "ngpcImportDir", files, changed, "--force"])
         if run.returncode != 0:
             sys.exit(f"making the changed copy: {run.stdout[-300:]}")
         open(stamp, "w").close()
@@ -624,7 +625,7 @@ def bench_mods(args, databin, work):
     diff_line = f"{quoted['databin']} ngpcDiff {quoted['old']} {quoted['new']} > diff.txt; test $? -eq 1"
     verify_line = (f"{quoted['databin']} ngpcVerify {quoted['old']} > old.txt && "
                    f"{quoted['databin']} ngpcVerify {quoted['new']} > new.txt")
-    import_line = f"{quoted['databin']} ngpcImportDir {quoted['files']} archive.databin > import.txt"
+    import_line = f"{quoted['databin']} ngpcImportDir {quoted['files']} archive.databin --force > import.txt"
     print(f"\n### Mods: the diff and the backup, `{corpus.name}` corpus\n")
     print(f"The copy has every {step}th entry of {count} replaced by {IMPORT_DIR_FILE_SIZE // 1024} KiB of "
           f"game-like data ({len(numbers)} entries); the folder import puts those {len(numbers)} files into a "
