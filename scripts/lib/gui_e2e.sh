@@ -199,6 +199,7 @@ gui_e2e_steps() {
     typed "$(wine_path "$work/kept")" && keys Return
     wait_until 30 archive_updated || { gui_e2e_fail "putting the folder back did not update the archive"; return 1; }
     cmp "kept/$mod_name" "before/_outData/$mod_name" || { gui_e2e_fail "the backup is not entry $modded's content"; return 1; }
+    sleep 1  # the job ends just after its journal goes; closing while it runs would ask first
     keys alt+f x
     wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
     (mkdir after && cd after && "$tool" ngpcUnpack ../DATA.BIN >/dev/null)

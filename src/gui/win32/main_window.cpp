@@ -210,6 +210,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             showStatus();
             return 0;
         case WM_CLOSE:
+            if (!closeConfirmed()) return 0;
             browser_.jobs().cancel();
             DestroyWindow(window_);
             return 0;
@@ -219,6 +220,17 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+// A job that Cancel would stop is running: closing stops it (an update is rolled back), so ask.
+// Others (opening, say) are short and are waited for.
+bool MainWindow::closeConfirmed() {
+    const JobProgress job = browser_.jobs().progress();
+    if (!job.running || !job.cancellable) return true;
+    const std::wstring question = fromLibrary(job.title) +
+                                  L" is still running.\r\n\r\nStop it and close? An update stopped so is rolled "
+                                  L"back: the archive stays as it was.";
+    return MessageBoxW(window_, question.c_str(), kTitle, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void MainWindow::createControls() {

@@ -31,6 +31,7 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
+    bool closeConfirmed();
     void createControls();
     void applyDpi(UINT dpi);
     void layout();
