@@ -73,7 +73,10 @@ bool EntrySelection::selectsName(std::string_view name) const {
 bool EntrySelection::selectsEntry(std::string_view name, ByteView prefix) const {
     if (selectsName(name)) return true;
     if (kinds_.empty()) return false;
-    const std::string kind = entryKind(prefix, namesCompanion(name));
+    return selectsKind(entryKind(prefix, namesCompanion(name)));
+}
+
+bool EntrySelection::selectsKind(std::string_view kind) const {
     return std::any_of(kinds_.begin(), kinds_.end(),
                        [&](const std::string& pattern) { return globMatch(pattern, kind); });
 }

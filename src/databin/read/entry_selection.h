@@ -45,6 +45,8 @@ public:
     // True when a pattern matches the output name `name`, or a kind pattern the kind of the
     // content that begins with `prefix` (at least its first kKindPrefixSize bytes, when it has them).
     bool selectsEntry(std::string_view name, ByteView prefix) const;
+    // True when a kind pattern matches `kind`, an entry's kind already told (entryKind()).
+    bool selectsKind(std::string_view kind) const;
 
 private:
     struct Range {

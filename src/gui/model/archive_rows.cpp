@@ -122,7 +122,10 @@ void ArchiveRows::refilter() {
     for (std::uint32_t i = 0; i < listing_.entries.size(); ++i) {
         const databin::ListedEntry& entry = listing_.entries[i];
         if (only_ && !std::binary_search(only_->begin(), only_->end(), entry.entryNumber)) continue;
-        if (selection_.selectsNumber(entry.entryNumber) || selection_.selectsName(entry.name)) rows_.push_back(i);
+        if (selection_.selectsNumber(entry.entryNumber) || selection_.selectsName(entry.name) ||
+            selection_.selectsKind(entry.kind)) {
+            rows_.push_back(i);
+        }
     }
     resort();
 }

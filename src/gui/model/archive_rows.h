@@ -32,8 +32,9 @@ public:
     void setListing(databin::Listing listing);
     const databin::Listing& listing() const { return listing_; }
 
-    // Shows only the entries that the selector words pick ("18", "10-20", "*.TMC"; none: all). A
-    // word that is no number, range or pattern leaves the rows as they were and is returned.
+    // Shows only the entries that the selector words pick ("18", "10-20", "*.TMC", "kind:dds";
+    // none: all). A word that is no number, range, pattern or kind leaves the rows as they were
+    // and is returned.
     std::optional<std::string> setFilter(std::string_view words);
     const std::string& filter() const { return filter_; }
     // The entries the filter picks, as the library selects them.

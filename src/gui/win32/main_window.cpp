@@ -250,7 +250,7 @@ void MainWindow::createControls() {
     SetWindowTextW(filterLabel_, L"Filter:");
     filter_ = child(window_, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kFilterBox, WS_EX_CLIENTEDGE);
     SendMessageW(filter_, EM_SETCUEBANNER, TRUE,
-                 reinterpret_cast<LPARAM>(L"entry numbers, ranges or patterns: 18  10-20  *.TMC"));
+                 reinterpret_cast<LPARAM>(L"entry numbers, ranges, patterns or kinds: 18  10-20  *.TMC  kind:dds"));
     list_ = child(window_, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, kList,
                   WS_EX_CLIENTEDGE);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
@@ -646,7 +646,7 @@ void MainWindow::compact() {
 void MainWindow::filterChanged() {
     const std::optional<std::string> badWord = browser_.rows().setFilter(toLibrary(windowText(filter_)));
     if (badWord) {
-        const std::wstring text = L"\"" + fromLibrary(*badWord) + L"\" is no entry number, range or pattern";
+        const std::wstring text = L"\"" + fromLibrary(*badWord) + L"\" is no entry number, range, pattern or kind";
         SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
         return;
     }

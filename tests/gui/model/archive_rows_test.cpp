@@ -43,8 +43,9 @@ TEST(ArchiveRows, FilterTakesTheExtractsSelectors) {
         std::string words;
         std::vector<std::uint32_t> shown;
     } cases[] = {
-        {"", {0, 1, 2, 3}}, {"  ", {0, 1, 2, 3}}, {"2", {2}},           {"1-2", {1, 2}},
-        {"*.TMC*", {0, 1}}, {"3 *.TMC", {0, 3}},  {"000?.dat", {2, 3}}, {"nothing*", {}},
+        {"", {0, 1, 2, 3}},  {"  ", {0, 1, 2, 3}},     {"2", {2}},           {"1-2", {1, 2}},
+        {"*.TMC*", {0, 1}},  {"3 *.TMC", {0, 3}},      {"000?.dat", {2, 3}}, {"nothing*", {}},
+        {"kind:model", {0}}, {"kind:tag:* 1", {1, 3}}, {"kind:d*", {2}},
     };
     for (const auto& c : cases) {
         ArchiveRows rows = sampleRows();
