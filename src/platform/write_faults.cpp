@@ -1,6 +1,7 @@
 // Test-only fault injection: countdowns of the calls still to pass before an armed fault strikes.
 #include "platform/write_faults.h"
 
+#include <mutex>
 #include <utility>
 
 namespace platform::write_faults {
@@ -20,71 +21,91 @@ struct Countdowns {
 };
 
 Countdowns armed;
+// Files may be flushed from several threads at once (a backup's many files).
+std::mutex armedMutex;
 
-// Counts one call down; true when this call is the one armed.
+// Counts one call down; true when this call is the one armed. Called with armedMutex held.
 bool strikes(unsigned& countdown) {
     if (countdown == 0) return false;
     return --countdown == 0;
 }
 
-// Counts one step of any kind and runs the armed action when its turn has come.
+// Counts one step of any kind and runs the armed action when its turn has come, outside the
+// lock: an action that waits for the test must not hold up the other threads' steps.
 void step() {
-    ++armed.steps;
-    if (strikes(armed.stepAction) && armed.action) {
-        const std::function<void()> action = std::move(armed.action);
-        action();
+    std::function<void()> action;
+    {
+        const std::lock_guard<std::mutex> lock(armedMutex);
+        ++armed.steps;
+        if (strikes(armed.stepAction)) action = std::move(armed.action);
     }
+    if (action) action();
+}
+
+// Counts a step, then one call of the kind `countdown` counts; true when this call must fail.
+bool stepStrikes(unsigned Countdowns::*countdown) {
+    step();
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    return strikes(armed.*countdown);
 }
 
 }  // namespace
 
 void armWrite(unsigned nth, WriteFault fault) {
+    const std::lock_guard<std::mutex> lock(armedMutex);
     armed.write = nth;
     armed.writeFault = fault;
 }
 
-void armSetLength(unsigned nth) { armed.setLength = nth; }
+void armSetLength(unsigned nth) {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    armed.setLength = nth;
+}
 
-void armSync(unsigned nth) { armed.sync = nth; }
+void armSync(unsigned nth) {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    armed.sync = nth;
+}
 
-void armRename(unsigned nth) { armed.rename = nth; }
+void armRename(unsigned nth) {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    armed.rename = nth;
+}
 
-void armRemove(unsigned nth) { armed.remove = nth; }
+void armRemove(unsigned nth) {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    armed.remove = nth;
+}
 
 void armStepAction(unsigned nth, std::function<void()> action) {
+    const std::lock_guard<std::mutex> lock(armedMutex);
     armed.stepAction = nth;
     armed.action = std::move(action);
     armed.steps = 0;
 }
 
-unsigned stepsTaken() { return armed.steps; }
+unsigned stepsTaken() {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    return armed.steps;
+}
 
-void disarm() { armed = Countdowns{}; }
+void disarm() {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    armed = Countdowns{};
+}
 
 std::size_t writableLength(std::size_t length) {
-    step();
-    if (!strikes(armed.write)) return length;
+    if (!stepStrikes(&Countdowns::write)) return length;
+    const std::lock_guard<std::mutex> lock(armedMutex);
     return armed.writeFault == WriteFault::Short ? length / 2 : 0;
 }
 
-bool setLengthAllowed() {
-    step();
-    return !strikes(armed.setLength);
-}
+bool setLengthAllowed() { return !stepStrikes(&Countdowns::setLength); }
 
-bool syncAllowed() {
-    step();
-    return !strikes(armed.sync);
-}
+bool syncAllowed() { return !stepStrikes(&Countdowns::sync); }
 
-bool renameAllowed() {
-    step();
-    return !strikes(armed.rename);
-}
+bool renameAllowed() { return !stepStrikes(&Countdowns::rename); }
 
-bool removeAllowed() {
-    step();
-    return !strikes(armed.remove);
-}
+bool removeAllowed() { return !stepStrikes(&Countdowns::remove); }
 
 }  // namespace platform::write_faults

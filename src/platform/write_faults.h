@@ -3,7 +3,8 @@
 // or an I/O error would; or a test arms an action (end the process, as a kill would, or wait
 // for the test) that runs just before the Nth step that changes a file.
 // Nothing in the tool arms it, so in the tool every check lets the call through. Steps are
-// counted from the moment a fault is armed; only one thread of the tool changes files.
+// counted from the moment a fault is armed. One thread of the tool changes files, but files may
+// be flushed from several at once: the counts are kept under a lock.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "databin/format/entry_reader.h"
 #include "databin/format/printable.h"
@@ -14,8 +15,7 @@
 namespace databin {
 namespace {
 
-// Files written and held open until their flush. Flushing many files one after the other costs
-// far less than flushing each as soon as it is written; the bound keeps open handles few.
+// Files written and held open until they are flushed together; the bound keeps open handles few.
 constexpr std::size_t kFilesPerFlush = 128;
 
 // True when the regular file at `path` holds exactly the content entry `entryNumber` has now.
@@ -52,15 +52,31 @@ struct Unflushed {
     std::vector<std::string> paths;
 };
 
+// Flushed one after the other, each new file waits for its own commit of the file system;
+// flushed side by side, they share commits.
+constexpr std::size_t kFlushThreads = 8;
+
 // Flushes and closes every file of `unflushed`; on failure, names the path that failed.
 bool flushAll(Unflushed& unflushed, std::string& failedPath) {
-    for (std::size_t i = 0; i < unflushed.files.size(); ++i) {
-        if (!(unflushed.files[i].sync() && unflushed.files[i].close())) {
+    std::vector<platform::File>& files = unflushed.files;
+    std::vector<char> flushed(files.size(), 0);
+    {
+        const std::size_t threadCount = std::min(kFlushThreads, files.size());
+        std::vector<std::jthread> threads;
+        threads.reserve(threadCount);
+        for (std::size_t first = 0; first < threadCount; ++first) {
+            threads.emplace_back([&files, &flushed, first, threadCount] {
+                for (std::size_t i = first; i < files.size(); i += threadCount) flushed[i] = files[i].sync() ? 1 : 0;
+            });
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!(flushed[i] != 0 && files[i].close())) {
             failedPath = unflushed.paths[i];
             return false;
         }
     }
-    unflushed.files.clear();
+    files.clear();
     unflushed.paths.clear();
     return true;
 }
