@@ -5,7 +5,9 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <string_view>
 
 #include "databin/format/entry_kind.h"
 #include "databin/format/output_name.h"
@@ -74,30 +76,61 @@ std::string hexText(std::uint64_t value) {
     return text;
 }
 
-// Rows of cells as columns, each as wide as its widest cell, two blanks apart; the last cell of
-// a row gets no padding.
+// Rows of cells shown as columns, each as wide as its widest cell, two blanks apart; the last
+// cell of a row gets no padding, and a row may be followed by lines of its own. The cells of
+// every row lie in one arena, so that a row costs its bytes and a few offsets: a list of millions
+// of entries stays small.
 template <std::size_t N>
-std::string alignedRows(const std::vector<std::array<std::string, N>>& rows, const std::array<bool, N>& rightAligned,
-                        const std::vector<std::string>& afterRow = {}) {
-    std::array<std::size_t, N> widths{};
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < N; ++c) widths[c] = std::max(widths[c], row[c].size());
-    }
-    std::string text;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+class AlignedRows {
+public:
+    explicit AlignedRows(const std::array<bool, N>& rightAligned) : rightAligned_(rightAligned) {}
+
+    void add(const std::array<std::string, N>& cells, std::string linesAfter = {}) {
+        rowStart_.push_back(arena_.size());
         for (std::size_t c = 0; c < N; ++c) {
-            const std::string& cell = rows[r][c];
-            const std::string padding(widths[c] - cell.size(), ' ');
-            if (c != 0) text += "  ";
-            if (rightAligned[c]) text += padding;
-            text += cell;
-            if (!rightAligned[c] && c + 1 != N) text += padding;
+            arena_ += cells[c];
+            cellEnd_.push_back(static_cast<std::uint32_t>(arena_.size() - rowStart_.back()));
+            widths_[c] = std::max(widths_[c], cells[c].size());
         }
-        text += '\n';
-        if (r < afterRow.size()) text += afterRow[r];
+        if (!linesAfter.empty()) linesAfter_.emplace(rowStart_.size() - 1, std::move(linesAfter));
     }
-    return text;
-}
+
+    // Hands the text over row by row.
+    void write(const std::function<void(std::string_view text)>& out) const {
+        std::string line;
+        for (std::size_t r = 0; r < rowStart_.size(); ++r) {
+            line.clear();
+            std::uint32_t cellStart = 0;
+            for (std::size_t c = 0; c < N; ++c) {
+                const std::uint32_t cellEnd = cellEnd_[r * N + c];
+                const std::string_view cell(arena_.data() + rowStart_[r] + cellStart, cellEnd - cellStart);
+                cellStart = cellEnd;
+                const std::size_t padding = widths_[c] - cell.size();
+                if (c != 0) line += "  ";
+                if (rightAligned_[c]) line.append(padding, ' ');
+                line += cell;
+                if (!rightAligned_[c] && c + 1 != N) line.append(padding, ' ');
+            }
+            line += '\n';
+            if (const auto after = linesAfter_.find(r); after != linesAfter_.end()) line += after->second;
+            out(line);
+        }
+    }
+
+    std::string text() const {
+        std::string text;
+        write([&text](std::string_view piece) { text += piece; });
+        return text;
+    }
+
+private:
+    const std::array<bool, N> rightAligned_;
+    std::array<std::size_t, N> widths_{};
+    std::string arena_;
+    std::vector<std::uint64_t> rowStart_;            // where each row's cells begin in arena_
+    std::vector<std::uint32_t> cellEnd_;             // N per row: where each cell ends, from its row's start
+    std::map<std::size_t, std::string> linesAfter_;  // by row; few rows have any
+};
 
 std::string problemLines(const ListedEntry& listed) {
     std::string text;
@@ -105,6 +138,35 @@ std::string problemLines(const ListedEntry& listed) {
         text += "ERROR!! Entry " + numberText(problem.entryNumber) + ": " + describeProblem(problem) + "\n";
     }
     return text;
+}
+
+// The table of entries under its header line.
+class EntryTable : public AlignedRows<7> {
+public:
+    EntryTable() : AlignedRows<7>({true, false, false, true, true, false, false}) {
+        add({"entry", "name", "kind", "size", "stored", "method", "data at"});
+    }
+};
+
+void addRow(EntryTable& table, const ListedEntry& listed) {
+    table.add({numberText(listed.entryNumber), printable(listed.name), printable(listed.kind), numberText(listed.size),
+               numberText(listed.storedSize), listed.compressed ? "zlib" : "stored", hexText(listed.dataPos)},
+              problemLines(listed));
+}
+
+std::string summaryLine(std::uint64_t entryCount, std::uint64_t contentBytes, std::uint64_t archiveSize,
+                        std::uint64_t unusedBytes) {
+    return numberText(entryCount) + " entries, " + numberText(contentBytes) + " content bytes, " +
+           numberText(archiveSize) + " archive bytes, " + numberText(unusedBytes) + " unused bytes\n";
+}
+
+std::string kindsTable(const std::vector<KindCount>& kinds) {
+    AlignedRows<3> rows({false, true, true});
+    rows.add({"kind", "entries", "content bytes"});
+    for (const KindCount& count : kinds) {
+        rows.add({printable(count.kind), numberText(count.entries), numberText(count.contentBytes)});
+    }
+    return rows.text();
 }
 
 }  // namespace
@@ -124,31 +186,14 @@ Listing makeListing(const OpenArchive& archive) {
 }
 
 std::string listingText(const Listing& listing) {
-    std::vector<std::array<std::string, 7>> rows;
-    std::vector<std::string> afterRow;  // each entry's error lines
-    rows.reserve(listing.entries.size() + 1);
-    rows.push_back({"entry", "name", "kind", "size", "stored", "method", "data at"});
-    afterRow.emplace_back();
-    for (const ListedEntry& listed : listing.entries) {
-        rows.push_back({numberText(listed.entryNumber), printable(listed.name), printable(listed.kind),
-                        numberText(listed.size), numberText(listed.storedSize), listed.compressed ? "zlib" : "stored",
-                        hexText(listed.dataPos)});
-        afterRow.push_back(problemLines(listed));
-    }
-    std::string text = alignedRows(rows, {true, false, false, true, true, false, false}, afterRow);
-    text += numberText(listing.entries.size()) + " entries, " + numberText(listing.contentBytes) + " content bytes, " +
-            numberText(listing.archiveSize) + " archive bytes, " + numberText(listing.unusedBytes) + " unused bytes\n";
-    return text + kindsText(listing);
+    EntryTable table;
+    for (const ListedEntry& listed : listing.entries) addRow(table, listed);
+    return table.text() +
+           summaryLine(listing.entries.size(), listing.contentBytes, listing.archiveSize, listing.unusedBytes) +
+           kindsTable(listing.kinds);
 }
 
-std::string kindsText(const Listing& listing) {
-    std::vector<std::array<std::string, 3>> rows;
-    rows.push_back({"kind", "entries", "content bytes"});
-    for (const KindCount& count : listing.kinds) {
-        rows.push_back({printable(count.kind), numberText(count.entries), numberText(count.contentBytes)});
-    }
-    return alignedRows(rows, {false, true, true});
-}
+std::string kindsText(const Listing& listing) { return kindsTable(listing.kinds); }
 
 std::string problemsText(const Listing& listing) {
     std::string text;
@@ -158,15 +203,29 @@ std::string problemsText(const Listing& listing) {
 
 namespace {
 
+void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
 // The JSON document of every entry written to standard output as the walk goes, so that memory
 // does not grow with the count of entries. True when an entry is damaged.
 bool writeJsonAsItGoes(const OpenArchive& archive) {
     const DataBin& dataBin = archive.dataBin;
-    ListingJsonWriter writer([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+    ListingJsonWriter writer(writeOut);
     writer.begin(dataBin.archiveSize, dataBin.header());
     ListSink sink(dataBin, [&writer](ListedEntry& listed) { writer.entry(listed); });
     walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
     writer.end(dataBin.entries.size(), sink.contentBytes(), dataBin.archiveSize, unusedBytes(dataBin), sink.kinds());
+    return sink.damaged();
+}
+
+// The text table, each entry kept only as its row's cells until the widths are known.
+bool writeTextTable(const OpenArchive& archive) {
+    const DataBin& dataBin = archive.dataBin;
+    EntryTable table;
+    ListSink sink(dataBin, [&table](ListedEntry& listed) { addRow(table, listed); });
+    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
+    table.write(writeOut);
+    writeOut(summaryLine(dataBin.entries.size(), sink.contentBytes(), dataBin.archiveSize, unusedBytes(dataBin)));
+    writeOut(kindsTable(sink.kinds()));
     return sink.damaged();
 }
 
@@ -175,15 +234,12 @@ bool writeJsonAsItGoes(const OpenArchive& archive) {
 ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
-    if (format == ListFormat::Json && scope == ListScope::Everything) {
-        return writeJsonAsItGoes(*archive) ? ReadOutcome::Damaged : ReadOutcome::Sound;
+    if (scope == ListScope::Everything) {
+        const bool damaged = format == ListFormat::Json ? writeJsonAsItGoes(*archive) : writeTextTable(*archive);
+        return damaged ? ReadOutcome::Damaged : ReadOutcome::Sound;
     }
     const Listing listing = makeListing(*archive);
-    const bool kindsOnly = scope == ListScope::KindsOnly;
-    const std::string text = format == ListFormat::Json ? listingJson(listing, scope)
-                             : kindsOnly                ? problemsText(listing) + kindsText(listing)
-                                                        : listingText(listing);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    writeOut(format == ListFormat::Json ? listingJson(listing, scope) : problemsText(listing) + kindsText(listing));
     const bool damaged = std::any_of(listing.entries.begin(), listing.entries.end(),
                                      [](const ListedEntry& listed) { return !listed.problems.empty(); });
     return damaged ? ReadOutcome::Damaged : ReadOutcome::Sound;
