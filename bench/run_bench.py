@@ -715,8 +715,12 @@ def bench_read_side(corpus, args, databin, work):
     expected_lines = len(corpus.entries) + 2
 
     def listed(run_dir):
+        # The header, a row per entry and the summary line; the table of kinds follows.
         with open(os.path.join(run_dir, "list.txt")) as listing:
-            count = sum(1 for _ in listing)
+            count = 0
+            for count, line in enumerate(listing, 1):
+                if line.startswith(f"{len(corpus.entries)} entries, "):
+                    break
         return None if count == expected_lines else f"listed {count} lines; expected {expected_lines}"
 
     def verified(run_dir):
