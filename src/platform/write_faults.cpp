@@ -49,6 +49,11 @@ bool stepStrikes(unsigned Countdowns::*countdown) {
     return strikes(armed.*countdown);
 }
 
+void setCountdown(unsigned Countdowns::*countdown, unsigned nth) {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    armed.*countdown = nth;
+}
+
 }  // namespace
 
 void armWrite(unsigned nth, WriteFault fault) {
@@ -57,25 +62,13 @@ void armWrite(unsigned nth, WriteFault fault) {
     armed.writeFault = fault;
 }
 
-void armSetLength(unsigned nth) {
-    const std::lock_guard<std::mutex> lock(armedMutex);
-    armed.setLength = nth;
-}
+void armSetLength(unsigned nth) { setCountdown(&Countdowns::setLength, nth); }
 
-void armSync(unsigned nth) {
-    const std::lock_guard<std::mutex> lock(armedMutex);
-    armed.sync = nth;
-}
+void armSync(unsigned nth) { setCountdown(&Countdowns::sync, nth); }
 
-void armRename(unsigned nth) {
-    const std::lock_guard<std::mutex> lock(armedMutex);
-    armed.rename = nth;
-}
+void armRename(unsigned nth) { setCountdown(&Countdowns::rename, nth); }
 
-void armRemove(unsigned nth) {
-    const std::lock_guard<std::mutex> lock(armedMutex);
-    armed.remove = nth;
-}
+void armRemove(unsigned nth) { setCountdown(&Countdowns::remove, nth); }
 
 void armStepAction(unsigned nth, std::function<void()> action) {
     const std::lock_guard<std::mutex> lock(armedMutex);
