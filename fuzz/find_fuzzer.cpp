@@ -3,7 +3,8 @@
 // needle is taken from (an entry's decoded content, so that it is often there), then the
 // archive. Every match the search reports must really be in the decoded content, every match
 // the content holds must be reported (count and first offset), each entry's problems must be
-// those a full read reports, and the needle search fed in pieces must find what it finds whole.
+// those a full read reports, and the needle search, whole or fed in pieces, must find what the
+// plain search finds.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,7 +54,7 @@ std::string pickNeedle(const databin::OpenArchive& archive, std::uint8_t pick, s
                        content.begin() + static_cast<std::ptrdiff_t>(at + length));
 }
 
-void checkPieces(databin::ByteView content, const std::string& needle, bool ignoreCase, const Count& whole,
+void checkNeedleSearch(databin::ByteView content, const std::string& needle, bool ignoreCase, const Count& whole,
                  std::uint8_t pick) {
     databin::NeedleSearch search({needle}, ignoreCase);
     search.reset();
@@ -65,9 +66,11 @@ void checkPieces(databin::ByteView content, const std::string& needle, bool igno
         start += length;
         step = step * 3 % 11 + 1;
     }
-    if (search.matchCount() != whole.matches || (whole.matches > 0 && search.firstMatch() != whole.first)) {
-        fail("the search in pieces found other matches than the plain search");
-    }
+    const auto differs = [&](const databin::NeedleMatches& matches) {
+        return matches.count != whole.matches || (whole.matches > 0 && matches.first != whole.first);
+    };
+    if (differs(search.fedMatches())) fail("the search in pieces found other matches than the plain search");
+    if (differs(search.matchesIn(content))) fail("the whole search found other matches than the plain search");
 }
 
 }  // namespace
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto record = databin::recordProblem(archive->dataBin, i)) expected.push_back(*record);
         if (read.problem) expected.push_back(*read.problem);
         if (problems[i] != expected) fail("entry " + std::to_string(i) + ": other problems than a read's");
-        checkPieces(read.content, needle, ignoreCase, count, data[1]);
+        checkNeedleSearch(read.content, needle, ignoreCase, count, data[1]);
     }
     if (totals.entriesSearched != entryCount || totals.bytesSearched != bytes || totals.entriesMatched != matched) {
         fail("the totals do not add up");

@@ -1,4 +1,5 @@
-// POSIX page buffers: anonymous mappings in whole huge pages, advised for transparent huge pages.
+// POSIX page buffers: anonymous mappings, in whole huge pages advised for transparent huge pages
+// when they are that large.
 #include "platform/memory.h"
 
 #include <sys/mman.h>
@@ -42,7 +43,12 @@ void FreePages::operator()(std::uint8_t* pages) const { (void)::munmap(pages, le
 
 PageBuffer allocatePages(std::size_t length) {
     if (length > SIZE_MAX - kHugePageSize) return {};
-    const std::size_t size = ((length == 0 ? 1 : length) + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
+    const std::size_t asked = length == 0 ? 1 : length;
+    // A buffer smaller than a huge page stays on base pages: on a huge one, its first touch
+    // would clear 2 MiB, which for the many small buffers of a walk over entries' first bytes
+    // cost more than the walk itself.
+    const bool huge = asked >= kHugePageSize;
+    const std::size_t size = huge ? (asked + kHugePageSize - 1) / kHugePageSize * kHugePageSize : asked;
     // Linux places a mapping of whole huge pages on a huge page boundary (since 6.7); where it
     // does not, all but the first and last huge page of the buffer can still be backed by one.
     // Mapping more to align it by hand would cost address space that a process limit may not have.
@@ -50,7 +56,7 @@ PageBuffer allocatePages(std::size_t length) {
     if (pages == MAP_FAILED) return {};
 #ifdef MADV_HUGEPAGE
     // Only advice: where huge pages are off or scarce the buffer works all the same.
-    (void)::madvise(pages, size, MADV_HUGEPAGE);
+    if (huge) (void)::madvise(pages, size, MADV_HUGEPAGE);
 #endif
     return PageBuffer(static_cast<std::uint8_t*>(pages), FreePages{size});
 }

@@ -1,5 +1,6 @@
 // The walk over the selected entries: per entry, read and decode, then name and commit in order.
-// With several threads, workers read and decode the entries selected by number while the
+// With several threads, workers read ahead what does not depend on the entries before it (the
+// entries read whole by number, decoded there, or the first bytes that a list reads) while the
 // calling thread names and commits every entry in table order, as the one-thread walk does.
 #include "databin/read/entry_walk.h"
 
@@ -54,13 +55,27 @@ public:
     // True when the observer asked the walk to end.
     bool stopped() const { return progress_ != nullptr && progress_->stopRequested(); }
 
-    // True when entry `i` is read whole by its number: such reads may be done ahead, on workers.
+    // True when entry `i` is read whole by its number.
     bool readsWholeByNumber(std::uint32_t i) const {
         return whole_ && selection_.selectsNumber(i) && !readsAsStream(i);
     }
 
-    // Visits entry `i`; `wholeRead` is its content when a worker read it already.
-    void visit(std::uint32_t i, const EntryRead* wholeRead = nullptr) {
+    // True when entry `i` may be read ahead of its turn, on a worker, since nothing before it
+    // decides how it is read: whole by its number, or only its first bytes by any selection.
+    bool readsAhead(std::uint32_t i) const { return whole_ ? readsWholeByNumber(i) : isPlanned(selection_, i); }
+
+    // What reading entry `i` ahead may take.
+    std::uint64_t readAheadCost(std::uint32_t i) const {
+        return whole_ ? wholeReadCost(dataBin_, header_, dataBin_.entries[i]) : kNamingPrefixSize;
+    }
+
+    EntryRead readAhead(EntryReader& reader, std::uint32_t i) const {
+        return whole_ ? reader.read(i) : reader.readPrefix(i);
+    }
+
+    // Visits entry `i`; `workerRead` is what a worker read of it ahead, and `examined`
+    // what the worker made of it.
+    void visit(std::uint32_t i, const EntryRead* workerRead = nullptr, const std::any* examined = nullptr) {
         if (!isPlanned(selection_, i)) {
             // Only a companion's name depends on the entry before it.
             if (selection_.selectsNumber(std::uint64_t{i} + 1)) {
@@ -77,15 +92,16 @@ public:
             return;
         }
         // An entry that a pattern or a kind may select is named from its prefix before it is read whole.
-        EntryRead read = wholeRead != nullptr    ? *wholeRead
+        EntryRead read = workerRead != nullptr   ? *workerRead
                          : readsWholeByNumber(i) ? reader_.read(i)
                                                  : reader_.readPrefix(i);
         const std::string& name = namer_.nameFor(i, read.content);
         const bool selected = byNumber || selection_.selectsEntry(name, read.content);
         if (selected && !byNumber && whole_) read = reader_.read(i);
         if (selected) {
-            sink_.commit(
-                WalkedEntry{i, dataBin_.entries[i], name, read.content, recordProblem(dataBin_, i), read.problem});
+            WalkedEntry walked{i, dataBin_.entries[i], name, read.content, recordProblem(dataBin_, i), read.problem};
+            walked.examined = examined;
+            sink_.commit(walked);
             done_.contentBytes += read.content.size();
         }
         advance(i);
@@ -176,15 +192,15 @@ struct Batch {
 };
 
 struct DecodedBatch {
-    ByteBuffer content;            // every entry's content, one after the other
-    std::vector<EntryRead> reads;  // their views point into `content`
+    ByteBuffer content;              // every entry's content, one after the other
+    std::vector<EntryRead> reads;    // their views point into `content`
+    std::vector<std::any> examined;  // the sink's examine() of each
 };
 
-std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const DataBin& dataBin) {
-    const DataBinHeader header = dataBin.header();
+std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const InOrderWalk& walk) {
     std::vector<Batch> batches;
     for (std::uint32_t job = 0; job < jobs.size(); ++job) {
-        const std::uint64_t bytes = wholeReadCost(dataBin, header, dataBin.entries[jobs[job]]);
+        const std::uint64_t bytes = walk.readAheadCost(jobs[job]);
         // The first batches are small, so that the committer gets to work early.
         const std::uint64_t limit = std::min(kBatchBytes, kFirstBatchBytes << std::min<std::size_t>(batches.size(), 8));
         if (batches.empty() || batches.back().jobCount == kBatchEntries || batches.back().bytes + bytes > limit) {
@@ -196,16 +212,17 @@ std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const DataB
     return batches;
 }
 
-// Reads the batch's entries and copies each one's content into one buffer. An entry whose
+// Reads the batch's entries ahead and copies each one's content into one buffer. An entry whose
 // content cannot be had for want of memory is reported as the one-thread walk reports it.
-DecodedBatch decodeBatch(const Batch& batch, const std::vector<std::uint32_t>& jobs, EntryReader& reader,
-                         ByteBuffer content) {
-    DecodedBatch decoded{std::move(content), {}};
+DecodedBatch decodeBatch(const Batch& batch, const std::vector<std::uint32_t>& jobs, const InOrderWalk& walk,
+                         EntryReader& reader, const EntrySink& sink, ByteBuffer content) {
+    DecodedBatch decoded{std::move(content), {}, {}};
     decoded.reads.reserve(batch.jobCount);
+    decoded.examined.reserve(batch.jobCount);
     std::uint8_t* room = decoded.content.reserve(static_cast<std::size_t>(batch.bytes));
     std::size_t used = 0;
     for (std::uint32_t job = batch.firstJob; job < batch.firstJob + batch.jobCount; ++job) {
-        EntryRead read = reader.read(jobs[job]);
+        EntryRead read = walk.readAhead(reader, jobs[job]);
         if (room != nullptr) {
             std::copy(read.content.begin(), read.content.end(), room + used);
             read.content = ByteView(room + used, read.content.size());
@@ -214,31 +231,33 @@ DecodedBatch decodeBatch(const Batch& batch, const std::vector<std::uint32_t>& j
             if (!read.problem) read.problem = EntryProblem{jobs[job], EntryFault::NoMemory, batch.bytes, 0};
             read.content = {};
         }
+        decoded.examined.push_back(sink.examine(read.content));
         decoded.reads.push_back(read);
     }
     return decoded;
 }
 
-void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsigned threadCount, InOrderWalk& walk) {
+void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsigned threadCount, const EntrySink& sink,
+                   InOrderWalk& walk) {
     const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());
     std::vector<std::uint32_t> jobs;  // the entries the workers read, in table order
     for (std::uint32_t i = 0; i < entryCount; ++i) {
-        if (walk.readsWholeByNumber(i)) jobs.push_back(i);
+        if (walk.readsAhead(i)) jobs.push_back(i);
     }
-    const std::vector<Batch> batches = batchesOf(jobs, dataBin);
+    const std::vector<Batch> batches = batchesOf(jobs, walk);
     SpareBuffers spare;
 
     std::uint32_t nextVisit = 0;
     const auto cost = [&](std::size_t batch) { return batches[batch].bytes; };
     const auto work = [&](EntryReader& reader, std::size_t batch) {
-        return decodeBatch(batches[batch], jobs, reader, spare.take());
+        return decodeBatch(batches[batch], jobs, walk, reader, sink, spare.take());
     };
     const auto commit = [&](std::size_t batchNumber, DecodedBatch& decoded) {
         const Batch& batch = batches[batchNumber];
         for (std::uint32_t k = 0; k < batch.jobCount; ++k) {
             const std::uint32_t entryNumber = jobs[batch.firstJob + k];
             for (; nextVisit < entryNumber; ++nextVisit) walk.visit(nextVisit);
-            walk.visit(nextVisit++, &decoded.reads[k]);
+            walk.visit(nextVisit++, &decoded.reads[k], &decoded.examined[k]);
         }
         spare.give(std::move(decoded.content));
         return !walk.stopped();
@@ -255,8 +274,8 @@ void walkOnThreads(const DataBin& dataBin, const platform::File& archive, unsign
 void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
                  ContentDepth depth, EntrySink& sink, ProgressObserver* progress, unsigned threadCount) {
     InOrderWalk walk(dataBin, archive, selection, depth, sink, progress);
-    if (threadCount > 1 && depth == ContentDepth::Whole) {
-        walkOnThreads(dataBin, archive, threadCount, walk);
+    if (threadCount > 1) {
+        walkOnThreads(dataBin, archive, threadCount, sink, walk);
         return;
     }
     const auto entryCount = static_cast<std::uint32_t>(dataBin.entries.size());

@@ -4,6 +4,7 @@
 // itself and prints nothing.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ struct WalkedEntry {
     std::optional<EntryProblem> readProblem;    // reading or inflating went wrong (last piece)
     std::uint64_t contentOffset = 0;            // where this piece starts in the entry's content
     bool lastPiece = true;                      // the entry ends with this piece
+    const std::any* examined = nullptr;         // what the sink's examine() made of the content, if it ran
 };
 
 // Commits the walked entries, piece by piece, in table order.
@@ -45,15 +47,24 @@ class EntrySink {
 public:
     virtual ~EntrySink() = default;
     virtual void commit(const WalkedEntry& entry) = 0;
+
+    // What the sink works out from an entry's whole content alone, whatever the entries before
+    // it: a worker that read the entry ahead of its turn calls this, possibly beside other
+    // workers, so that the work runs on every core, and commit() gets the result as `examined`.
+    // An entry read on the committing thread, whole or in pieces, comes without it.
+    virtual std::any examine(ByteView content) const {
+        (void)content;
+        return {};
+    }
 };
 
 // Walks the entries of `dataBin` (read from the open `archive`) that `selection` picks and
 // commits each to `sink`. An entry that is not selected is not read, except for the first
 // kNamingPrefixSize bytes of its content where its name or its successor's name needs them.
-// `progress`, when given, is updated after every planned entry. With `threadCount` above 1, the
-// entries selected by number are read and decoded on that many workers, within a budget of
-// bytes in flight, while sink and progress see exactly what one thread would show them, in the
-// same order, on the calling thread.
+// `progress`, when given, is updated after every planned entry. With `threadCount` above 1,
+// entries are read ahead on that many workers (those read whole by number, decoded there, or
+// the first bytes of every planned entry), within a budget of bytes in flight, while sink and
+// progress see exactly what one thread would show them, in the same order, on the calling thread.
 void walkEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
                  ContentDepth depth, EntrySink& sink, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 

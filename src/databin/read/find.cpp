@@ -1,7 +1,8 @@
-// Finding needles in entries: a sink that searches each entry's pieces as the walk hands them
-// over, and the text and JSON reports.
+// Finding needles in entries: a sink that searches each entry where it is read, on a worker or
+// piece by piece as the walk hands it over, and the text and JSON reports.
 #include "databin/read/find.h"
 
+#include <any>
 #include <cinttypes>
 #include <cstdio>
 
@@ -20,6 +21,9 @@ public:
     FindSink(const FindRequest& request, const FindReport& report)
         : search_(request.needles, request.ignoreCase), report_(report) {}
 
+    // A worker searches an entry it read whole; the committing thread searches the rest as they come.
+    std::any examine(ByteView content) const override { return search_.matchesIn(content); }
+
     void commit(const WalkedEntry& walked) override {
         if (walked.contentOffset == 0) {
             search_.reset();
@@ -29,23 +33,26 @@ public:
         const std::size_t wanted = kKindPrefixSize - std::min(prefix_.size(), kKindPrefixSize);
         const ByteView head = walked.content.first(std::min(wanted, walked.content.size()));
         prefix_.insert(prefix_.end(), head.begin(), head.end());
-        search_.feed(walked.content);
+        if (walked.examined == nullptr) search_.feed(walked.content);
         totals_.bytesSearched += walked.content.size();
-        if (walked.lastPiece) finish(walked);
+        if (walked.lastPiece) {
+            finish(walked, walked.examined != nullptr ? std::any_cast<const NeedleMatches&>(*walked.examined)
+                                                      : search_.fedMatches());
+        }
     }
 
     const FindTotals& totals() const { return totals_; }
 
 private:
-    void finish(const WalkedEntry& walked) {
+    void finish(const WalkedEntry& walked, const NeedleMatches& matches) {
         ++totals_.entriesSearched;
         if (walked.recordProblem || walked.readProblem) ++totals_.entriesDamaged;
         if (walked.recordProblem) report_.problem(*walked.recordProblem);
         if (walked.readProblem) report_.problem(*walked.readProblem);
-        if (search_.matchCount() == 0) return;
+        if (matches.count == 0) return;
         ++totals_.entriesMatched;
         report_.found(FoundEntry{walked.entryNumber, walked.name, entryKind(prefix_, namesCompanion(walked.name)),
-                                 search_.matchCount(), *search_.firstMatch()});
+                                 matches.count, *matches.first});
     }
 
     NeedleSearch search_;

@@ -193,55 +193,56 @@ std::string listingText(const Listing& listing) {
            kindsTable(listing.kinds);
 }
 
-std::string kindsText(const Listing& listing) { return kindsTable(listing.kinds); }
-
-std::string problemsText(const Listing& listing) {
-    std::string text;
-    for (const ListedEntry& listed : listing.entries) text += problemLines(listed);
-    return text;
-}
-
 namespace {
 
 void writeOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // The JSON document of every entry written to standard output as the walk goes, so that memory
 // does not grow with the count of entries. True when an entry is damaged.
-bool writeJsonAsItGoes(const OpenArchive& archive) {
+bool writeJsonAsItGoes(const OpenArchive& archive, unsigned threadCount) {
     const DataBin& dataBin = archive.dataBin;
     ListingJsonWriter writer(writeOut);
     writer.begin(dataBin.archiveSize, dataBin.header());
     ListSink sink(dataBin, [&writer](ListedEntry& listed) { writer.entry(listed); });
-    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
+    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink, nullptr, threadCount);
     writer.end(dataBin.entries.size(), sink.contentBytes(), dataBin.archiveSize, unusedBytes(dataBin), sink.kinds());
     return sink.damaged();
 }
 
 // The text table, each entry kept only as its row's cells until the widths are known.
-bool writeTextTable(const OpenArchive& archive) {
+bool writeTextTable(const OpenArchive& archive, unsigned threadCount) {
     const DataBin& dataBin = archive.dataBin;
     EntryTable table;
     ListSink sink(dataBin, [&table](ListedEntry& listed) { addRow(table, listed); });
-    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
+    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink, nullptr, threadCount);
     table.write(writeOut);
     writeOut(summaryLine(dataBin.entries.size(), sink.contentBytes(), dataBin.archiveSize, unusedBytes(dataBin)));
     writeOut(kindsTable(sink.kinds()));
     return sink.damaged();
 }
 
+// The error lines of each damaged entry as the walk meets it, then the kinds table; or the JSON
+// of the kinds alone. Nothing is kept of an entry.
+bool writeKinds(const OpenArchive& archive, ListFormat format, unsigned threadCount) {
+    const DataBin& dataBin = archive.dataBin;
+    ListSink sink(dataBin, [format](ListedEntry& listed) {
+        if (format == ListFormat::Text) writeOut(problemLines(listed));
+    });
+    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink, nullptr, threadCount);
+    Listing kindsAlone;
+    kindsAlone.kinds = sink.kinds();
+    writeOut(format == ListFormat::Json ? listingJson(kindsAlone, ListScope::KindsOnly) : kindsTable(kindsAlone.kinds));
+    return sink.damaged();
+}
+
 }  // namespace
 
-ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope) {
+ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope, unsigned threadCount) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
-    if (scope == ListScope::Everything) {
-        const bool damaged = format == ListFormat::Json ? writeJsonAsItGoes(*archive) : writeTextTable(*archive);
-        return damaged ? ReadOutcome::Damaged : ReadOutcome::Sound;
-    }
-    const Listing listing = makeListing(*archive);
-    writeOut(format == ListFormat::Json ? listingJson(listing, scope) : problemsText(listing) + kindsText(listing));
-    const bool damaged = std::any_of(listing.entries.begin(), listing.entries.end(),
-                                     [](const ListedEntry& listed) { return !listed.problems.empty(); });
+    const bool damaged = scope == ListScope::KindsOnly ? writeKinds(*archive, format, threadCount)
+                         : format == ListFormat::Json  ? writeJsonAsItGoes(*archive, threadCount)
+                                                       : writeTextTable(*archive, threadCount);
     return damaged ? ReadOutcome::Damaged : ReadOutcome::Sound;
 }
 

@@ -50,14 +50,9 @@ Listing makeListing(const OpenArchive& archive);
 
 // One header line, one line per entry (followed by its error lines, as the unpack words them),
 // the summary line "N entries, C content bytes, A archive bytes, U unused bytes" and the kinds
-// table (kindsText()). Names and kinds have their control bytes escaped (printable()).
+// table of entries and content bytes per kind. Names and kinds have their control bytes escaped
+// (printable()).
 std::string listingText(const Listing& listing);
-
-// The table of entries and content bytes per kind, under a header line.
-std::string kindsText(const Listing& listing);
-
-// The error lines of every damaged entry, in entry order.
-std::string problemsText(const Listing& listing);
 
 // One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {..., "kinds":
 // [...]}}, or {"kinds": [...]} alone. Names and kinds are in the printableAscii() form.
@@ -79,8 +74,10 @@ private:
     bool anyEntry_ = false;
 };
 
-// Lists the archive at `archivePath` on standard output. KindsOnly prints the error lines of
-// the damaged entries and the kinds table (or the JSON of the kinds alone).
-ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope = ListScope::Everything);
+// Lists the archive at `archivePath` on standard output, its entries' first bytes read on
+// `threadCount` threads. KindsOnly prints the error lines of the damaged entries and the kinds
+// table (or the JSON of the kinds alone).
+ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope = ListScope::Everything,
+                        unsigned threadCount = 1);
 
 }  // namespace databin

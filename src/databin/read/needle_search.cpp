@@ -1,7 +1,9 @@
-// The needle search: Boyer-Moore-Horspool over each piece, and over the seam between pieces.
+// The needle search: candidates by their first and last bytes, over each piece and over the seam
+// between pieces.
 #include "databin/read/needle_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace databin {
 namespace {
@@ -49,54 +51,80 @@ std::string utf16leOf(std::string_view text) {
 }
 
 NeedleSearch::NeedleSearch(const std::vector<std::string>& needles, bool ignoreCase) {
-    for (std::size_t b = 0; b < fold_.size(); ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
         const bool upper = ignoreCase && b >= 'A' && b <= 'Z';
         fold_[b] = static_cast<std::uint8_t>(upper ? b - 'A' + 'a' : b);
     }
+    const auto caseBit = [&](std::uint8_t folded) -> std::uint8_t {
+        return ignoreCase && folded >= 'a' && folded <= 'z' ? 0x20 : 0;
+    };
     for (const std::string& text : needles) {
         if (text.empty()) continue;  // it would match everywhere; callers refuse it
         Needle& needle = needles_.emplace_back();
         for (const char c : text) needle.bytes.push_back(fold_[static_cast<std::uint8_t>(c)]);
-        const std::size_t length = needle.bytes.size();
-        needle.shift.fill(length);
-        // Horspool's shift, by the window's last byte: how far that byte lies from the needle's
-        // end at its last place before it. Both cases of a folded letter shift alike.
-        for (std::size_t i = 0; i + 1 < length; ++i) {
-            for (std::size_t b = 0; b < fold_.size(); ++b) {
-                if (fold_[b] == needle.bytes[i]) needle.shift[b] = length - 1 - i;
-            }
-        }
-        longest_ = std::max(longest_, length);
+        needle.firstCase = caseBit(needle.bytes.front());
+        needle.lastCase = caseBit(needle.bytes.back());
+        longest_ = std::max(longest_, needle.bytes.size());
     }
 }
 
 void NeedleSearch::reset() {
     carry_.clear();
     searched_ = 0;
-    matchCount_ = 0;
-    firstMatch_.reset();
+    fed_ = {};
 }
 
+bool NeedleSearch::matchesAt(const Needle& needle, const std::uint8_t* at) const {
+    for (std::size_t i = 0; i < needle.bytes.size(); ++i) {
+        if (fold_[at[i]] != needle.bytes[i]) return false;
+    }
+    return true;
+}
+
+// Candidates are the places whose first and last bytes match the needle's. They are marked a
+// block at a time in a loop without branches, which the compiler turns into vector compares, so
+// that content without candidates goes by at many bytes per cycle; only a block that holds one
+// is compared byte by byte.
 template <typename Found>
 void NeedleSearch::searchIn(const Needle& needle, ByteView bytes, std::size_t startsBefore, Found found) const {
     const std::size_t length = needle.bytes.size();
     if (bytes.size() < length || startsBefore == 0) return;
-    const std::size_t lastStart = std::min(bytes.size() - length, startsBefore - 1);
-    const std::uint8_t last = needle.bytes[length - 1];
-    for (std::size_t pos = 0; pos <= lastStart;) {
-        const std::uint8_t end = bytes[pos + length - 1];
-        if (fold_[end] == last) {
-            std::size_t i = 0;
-            while (i + 1 < length && fold_[bytes[pos + i]] == needle.bytes[i]) ++i;
-            if (i + 1 >= length) found(pos);
+    const std::size_t starts = std::min(bytes.size() - length, startsBefore - 1) + 1;
+    const std::uint8_t* const data = bytes.data();
+    const std::uint8_t first = needle.bytes.front();
+    const std::uint8_t last = needle.bytes.back();
+    constexpr std::size_t kBlock = 64;
+    std::size_t pos = 0;
+    for (; pos + kBlock <= starts; pos += kBlock) {
+        const std::uint8_t* const head = data + pos;
+        const std::uint8_t* const tail = head + length - 1;
+        alignas(8) std::uint8_t candidate[kBlock];
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            candidate[k] = static_cast<std::uint8_t>(((head[k] | needle.firstCase) == first) &
+                                                     ((tail[k] | needle.lastCase) == last));
         }
-        pos += needle.shift[end];
+        std::uint64_t any = 0;
+        for (std::size_t k = 0; k < kBlock; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, candidate + k, 8);
+            any |= word;
+        }
+        if (any == 0) continue;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            if (candidate[k] != 0 && matchesAt(needle, head + k)) found(pos + k);
+        }
+    }
+    for (; pos < starts; ++pos) {
+        if (matchesAt(needle, data + pos)) found(pos);
     }
 }
 
-void NeedleSearch::record(std::uint64_t offset) {
-    ++matchCount_;
-    if (!firstMatch_ || offset < *firstMatch_) firstMatch_ = offset;
+NeedleMatches NeedleSearch::matchesIn(ByteView content) const {
+    NeedleMatches matches;
+    for (const Needle& needle : needles_) {
+        searchIn(needle, content, content.size(), [&](std::size_t pos) { matches.add(pos); });
+    }
+    return matches;
 }
 
 void NeedleSearch::feed(ByteView piece) {
@@ -109,12 +137,12 @@ void NeedleSearch::feed(ByteView piece) {
         const std::uint64_t windowStart = searched_ - carry_.size();
         for (const Needle& needle : needles_) {
             searchIn(needle, window_, carry_.size(), [&](std::size_t pos) {
-                if (pos + needle.bytes.size() > carry_.size()) record(windowStart + pos);
+                if (pos + needle.bytes.size() > carry_.size()) fed_.add(windowStart + pos);
             });
         }
     }
     for (const Needle& needle : needles_) {
-        searchIn(needle, piece, piece.size(), [&](std::size_t pos) { record(searched_ + pos); });
+        searchIn(needle, piece, piece.size(), [&](std::size_t pos) { fed_.add(searched_ + pos); });
     }
     searched_ += piece.size();
     // Keep the last longest_-1 bytes of the content so far.

@@ -1,8 +1,7 @@
-// Searching an entry's content for a few needles, piece by piece as the walk hands it over:
-// matches that straddle two pieces are found as well as those inside one.
+// Searching an entry's content for a few needles: whole, or piece by piece as the walk hands it
+// over, where matches that straddle two pieces are found as well as those inside one.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,44 +16,59 @@ namespace databin {
 // beyond U+FFFF); a byte that begins no valid sequence stands for itself (U+0000..U+00FF).
 std::string utf16leOf(std::string_view text);
 
-// Counts where needles begin in one content at a time. A match is a needle and an offset at
-// which its bytes lie in the content; matches may overlap ("aa" is twice in "aaa").
+// The matches found in one content. A match is a needle and an offset at which its bytes lie in
+// the content; matches may overlap ("aa" is twice in "aaa").
+struct NeedleMatches {
+    std::uint64_t count = 0;
+    std::optional<std::uint64_t> first;  // the offset of the first match, if any
+
+    void add(std::uint64_t offset) {
+        ++count;
+        if (!first || offset < *first) first = offset;
+    }
+    bool operator==(const NeedleMatches&) const = default;
+};
+
 class NeedleSearch {
 public:
     // `needles` must not be empty, nor any of them. With `ignoreCase`, ASCII letters match
     // either case, in the needles and in the content alike.
     NeedleSearch(const std::vector<std::string>& needles, bool ignoreCase);
 
-    // Starts on a new content.
+    // The matches in a whole content. Changes nothing, so any thread may call it at any time.
+    NeedleMatches matchesIn(ByteView content) const;
+
+    // Starts on a new content fed in pieces.
     void reset();
     // Searches the next piece of the content: the first piece after reset(), then each one
     // starting where the one before it ended.
     void feed(ByteView piece);
 
-    std::uint64_t matchCount() const { return matchCount_; }
-    // The offset of the first match in the content, if any.
-    std::optional<std::uint64_t> firstMatch() const { return firstMatch_; }
+    // What the pieces fed since reset() hold.
+    const NeedleMatches& fedMatches() const { return fed_; }
 
 private:
     struct Needle {
-        std::vector<std::uint8_t> bytes;     // folded when the case is ignored
-        std::array<std::size_t, 256> shift;  // Horspool's, by the byte under the window's end
+        std::vector<std::uint8_t> bytes;  // folded when the case is ignored
+        // A byte b at the needle's first (last) place when (b | firstCase) == bytes.front()
+        // ((b | lastCase) == bytes.back()): 0x20 for a letter whose case is ignored, 0 otherwise.
+        std::uint8_t firstCase = 0;
+        std::uint8_t lastCase = 0;
     };
 
     // Calls found(offset in `bytes`) for every match of `needle` in `bytes` that begins before
-    // `startsBefore`.
+    // `startsBefore`, in ascending order.
     template <typename Found>
     void searchIn(const Needle& needle, ByteView bytes, std::size_t startsBefore, Found found) const;
-    void record(std::uint64_t offset);
+    bool matchesAt(const Needle& needle, const std::uint8_t* at) const;
 
     std::vector<Needle> needles_;
-    std::array<std::uint8_t, 256> fold_{};
+    std::uint8_t fold_[256] = {};
     std::size_t longest_ = 0;
     std::vector<std::uint8_t> carry_;  // the content's last longest_-1 bytes so far
     std::vector<std::uint8_t> window_;
     std::uint64_t searched_ = 0;  // content bytes fed since reset()
-    std::uint64_t matchCount_ = 0;
-    std::optional<std::uint64_t> firstMatch_;
+    NeedleMatches fed_;
 };
 
 }  // namespace databin

@@ -10,11 +10,7 @@
 namespace databin {
 namespace {
 
-struct Found {
-    std::uint64_t count = 0;
-    std::optional<std::uint64_t> first;
-    bool operator==(const Found&) const = default;
-};
+using Found = NeedleMatches;
 
 ByteView bytesOf(std::string_view text) {
     return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -53,7 +49,11 @@ Found inPieces(std::string_view content, const std::vector<std::string>& needles
         start = cut;
     }
     search.feed(bytesOf(content.substr(start)));
-    return {search.matchCount(), search.firstMatch()};
+    return search.fedMatches();
+}
+
+Found whole(std::string_view content, const std::vector<std::string>& needles, bool ignoreCase = false) {
+    return NeedleSearch(needles, ignoreCase).matchesIn(bytesOf(content));
 }
 
 TEST(NeedleSearch, CountsEveryMatchAndTheFirstOffset) {
@@ -80,7 +80,27 @@ TEST(NeedleSearch, CountsEveryMatchAndTheFirstOffset) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(inPieces(c.content, c.needles, {}, c.ignoreCase), c.expected) << c.what;
+        EXPECT_EQ(whole(c.content, c.needles, c.ignoreCase), c.expected) << c.what;
         EXPECT_EQ(naive(c.content, c.needles, c.ignoreCase), c.expected) << c.what;
+    }
+}
+
+TEST(NeedleSearch, FindsANeedleAtEveryPlaceAmongLookAlikes) {
+    // The filler is full of places that begin and end as the needle does, so every block holds
+    // candidates; the needle goes at every offset around the blocks' edges and the content's end.
+    std::string filler;
+    while (filler.size() < 300) filler += "cxmera_Cam_CAMERb_";
+    filler.resize(300);
+    for (std::size_t at = 0; at + 6 <= filler.size(); ++at) {
+        std::string content = filler;
+        content.replace(at, 6, "CaMera");
+        for (const bool ignoreCase : {false, true}) {
+            for (const std::string& needle : {std::string("camera"), std::string("CaMera"), std::string("a")}) {
+                EXPECT_EQ(whole(content, {needle}, ignoreCase), naive(content, {needle}, ignoreCase))
+                    << at << needle << ignoreCase;
+            }
+        }
+        EXPECT_EQ(whole(content, {"camera"}, true), (Found{1, at})) << at;
     }
 }
 
@@ -108,12 +128,12 @@ TEST(NeedleSearch, ResetStartsAfreshAndPiecesOfGameDataAgreeWithTheNaiveCount) {
     std::vector<std::size_t> cuts;
     for (std::size_t at = 1; at < content.size(); at += 1 + rng.below(3000)) cuts.push_back(at);
     EXPECT_EQ(inPieces(content, needles, cuts), naive(content, needles));
+    EXPECT_EQ(whole(content, needles), naive(content, needles));
     NeedleSearch search({"ab"}, false);
     search.feed(bytesOf("xa"));
     search.reset();
     search.feed(bytesOf("bab"));
-    EXPECT_EQ(search.matchCount(), 1u);  // the "a" before the reset is no part of this content
-    EXPECT_EQ(search.firstMatch(), 1u);
+    EXPECT_EQ(search.fedMatches(), (Found{1, 1}));  // the "a" before the reset is no part of this content
 }
 
 TEST(NeedleSearch, Utf16leFormOfText) {

@@ -8,6 +8,8 @@
 #include "archive_builder/sample_archive.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
+#include "databin/read/find.h"
+#include "databin/read/list.h"
 #include "databin/read/unpack.h"
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
@@ -85,6 +87,24 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
                   oneExtract.output.substr(0, oneExtract.output.rfind("Extracted")));
         EXPECT_EQ(manyExtract.tree, oneExtract.tree);
         EXPECT_FALSE(oneExtract.tree.empty());
+
+        for (const ListFormat format : {ListFormat::Text, ListFormat::Json}) {
+            for (const ListScope scope : {ListScope::Everything, ListScope::KindsOnly}) {
+                const auto list = [&](unsigned count) {
+                    return capture("", [&, count] { (void)listArchive("archive.bin", format, scope, count); });
+                };
+                EXPECT_EQ(list(threads).output, list(1).output);
+            }
+        }
+
+        const FindRequest request{{"m1", std::string(3, '\0')}, true};
+        const auto find = [&](const EntrySelection& selection, unsigned count) {
+            return capture("", [&, count] {
+                (void)findInArchive("archive.bin", selection, request, FindFormat::Text, nullptr, count);
+            });
+        };
+        EXPECT_EQ(find(EntrySelection::all(), threads).output, find(EntrySelection::all(), 1).output);
+        EXPECT_EQ(find(some, threads).output, find(some, 1).output);
     }
 }
 
