@@ -774,6 +774,9 @@ def bench_read_side(corpus, args, databin, work):
         print(f"- {verdict(f'{name}: {ratio:.3f} of the unpack (1/{1 / ratio:.0f})', ratio <= bound, f'<= {bound:.3f}')}")
     ratio = results["databin ngpcFind of one needle"].median("wall") / results["ngpcUnpack + grep -r -l"].median("wall")
     print(f"- {verdict(f'ngpcFind of one needle: {ratio:.3f} of ngpcUnpack + grep -r -l ({1 / ratio:.1f}x faster)', ratio <= FIND_VS_UNPACK_AND_GREP, f'<= {FIND_VS_UNPACK_AND_GREP}')}")
+    # What the search itself adds: the verify decodes the same entries and searches nothing.
+    ratio = results["databin ngpcFind of one needle"].median("wall") / results["databin ngpcVerify"].median("wall")
+    print(f"- ngpcFind of one needle: {ratio:.2f} of ngpcVerify (the same decode, no search)")
 
 
 # ---- memory of the reading commands -------------------------------------------------------------
