@@ -21,23 +21,26 @@ std::uint64_t wholeReadCost(const DataBin& dataBin, const DataBinHeader& header,
     return stored + (entry.isCompressed() ? std::min<std::uint64_t>(entry.size, maxInflatedSize(stored)) : 0);
 }
 
-EntryRead EntryReader::read(std::uint32_t entryNumber) {
+EntryRead EntryReader::read(std::uint32_t entryNumber) { return readInto(entryNumber, nullptr); }
+
+EntryRead EntryReader::readInto(std::uint32_t entryNumber, std::uint8_t* room) {
     const DataBinEntry& entry = dataBin_.entries[entryNumber];
     EntryRead result;
-    const ByteView stored = readStored(entry, result);
+    // A stored entry's content is its stored bytes; a compressed one's stored bytes are only input.
+    const ByteView stored = readStored(entry, result, entry.isCompressed() ? nullptr : room);
     const bool noMemory = result.problem && result.problem->fault == EntryFault::NoMemory;  // then it is empty
     if (!noMemory) {
-        result.content = entry.isCompressed() ? inflateStored(entry, stored, result)
+        result.content = entry.isCompressed() ? inflateStored(entry, stored, result, room)
                                               : stored.first(std::min<std::size_t>(stored.size(), entry.size));
     }
     if (result.problem) result.problem->entryNumber = entryNumber;
     return result;
 }
 
-ByteView EntryReader::readStored(const DataBinEntry& entry, EntryRead& result) {
+ByteView EntryReader::readStored(const DataBinEntry& entry, EntryRead& result, std::uint8_t* room) {
     const std::uint64_t dataPos = dataPosFor(header_, entry);
     const auto wanted = static_cast<std::size_t>(storedInFile(dataBin_, header_, entry));
-    std::uint8_t* bytes = stored_.reserve(wanted);
+    std::uint8_t* bytes = room != nullptr ? room : stored_.reserve(wanted);
     if (bytes == nullptr) {
         result.problem = problemOf(0, EntryFault::NoMemory, wanted, 0);
         return {};
@@ -47,11 +50,12 @@ ByteView EntryReader::readStored(const DataBinEntry& entry, EntryRead& result) {
     return ByteView(bytes, got);
 }
 
-ByteView EntryReader::inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result) {
+ByteView EntryReader::inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result,
+                                    std::uint8_t* room) {
     // A damaged record may claim any size; the stream itself bounds what it can decode to.
     const std::size_t capacity =
         static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, maxInflatedSize(stored.size())));
-    std::uint8_t* out = inflated_.reserve(capacity);
+    std::uint8_t* out = room != nullptr ? room : inflated_.reserve(capacity);
     if (out == nullptr) {
         result.problem = problemOf(0, EntryFault::NoMemory, capacity, 0);
         return {};

@@ -54,6 +54,10 @@ public:
     // not deliver them all, with the problem that says why. The view stays valid until the next
     // call. Memory is bounded by what the archive really holds, whatever the record claims.
     EntryRead read(std::uint32_t entryNumber);
+    // The same content, read or decoded straight into `room` (wholeReadCost() bytes at least)
+    // instead of the reader's own buffers, so that it need not be copied there: the view then
+    // lies in `room`, unless memory ran out.
+    EntryRead readInto(std::uint32_t entryNumber, std::uint8_t* room);
 
     // The first min(size, kNamingPrefixSize) bytes of the content, or fewer when the archive does
     // not deliver them. Reads and inflates only what they take. The problem is the one read()
@@ -81,8 +85,8 @@ public:
     }
 
 private:
-    ByteView readStored(const DataBinEntry& entry, EntryRead& result);
-    ByteView inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result);
+    ByteView readStored(const DataBinEntry& entry, EntryRead& result, std::uint8_t* room);
+    ByteView inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result, std::uint8_t* room);
     ByteView inflatePrefix(const DataBinEntry& entry, std::uint64_t dataPos, std::size_t storedHere, EntryRead& result);
 
     const DataBin& dataBin_;

@@ -69,8 +69,9 @@ public:
         return whole_ ? wholeReadCost(dataBin_, header_, dataBin_.entries[i]) : kNamingPrefixSize;
     }
 
-    EntryRead readAhead(EntryReader& reader, std::uint32_t i) const {
-        return whole_ ? reader.read(i) : reader.readPrefix(i);
+    // Reads entry `i` ahead; a whole read goes straight into `room`, of readAheadCost(i) bytes.
+    EntryRead readAhead(EntryReader& reader, std::uint32_t i, std::uint8_t* room) const {
+        return whole_ ? reader.readInto(i, room) : reader.readPrefix(i);
     }
 
     // Visits entry `i`; `workerRead` is what a worker read of it ahead, and `examined`
@@ -212,8 +213,8 @@ std::vector<Batch> batchesOf(const std::vector<std::uint32_t>& jobs, const InOrd
     return batches;
 }
 
-// Reads the batch's entries ahead and copies each one's content into one buffer. An entry whose
-// content cannot be had for want of memory is reported as the one-thread walk reports it.
+// Reads the batch's entries ahead into one buffer, one after the other. An entry whose content
+// cannot be had for want of memory is reported as the one-thread walk reports it.
 DecodedBatch decodeBatch(const Batch& batch, const std::vector<std::uint32_t>& jobs, const InOrderWalk& walk,
                          EntryReader& reader, const EntrySink& sink, ByteBuffer content) {
     DecodedBatch decoded{std::move(content), {}, {}};
@@ -222,10 +223,12 @@ DecodedBatch decodeBatch(const Batch& batch, const std::vector<std::uint32_t>& j
     std::uint8_t* room = decoded.content.reserve(static_cast<std::size_t>(batch.bytes));
     std::size_t used = 0;
     for (std::uint32_t job = batch.firstJob; job < batch.firstJob + batch.jobCount; ++job) {
-        EntryRead read = walk.readAhead(reader, jobs[job]);
+        std::uint8_t* const here = room != nullptr ? room + used : nullptr;
+        EntryRead read = walk.readAhead(reader, jobs[job], here);
         if (room != nullptr) {
-            std::copy(read.content.begin(), read.content.end(), room + used);
-            read.content = ByteView(room + used, read.content.size());
+            // A whole read lies there already; first bytes lie in the reader's own buffer.
+            if (read.content.data() != here) std::copy(read.content.begin(), read.content.end(), here);
+            read.content = ByteView(here, read.content.size());
             used += read.content.size();
         } else {  // the content stays in the reader's buffers, which the next read reuses
             if (!read.problem) read.problem = EntryProblem{jobs[job], EntryFault::NoMemory, batch.bytes, 0};

@@ -171,14 +171,14 @@ std::string kindsTable(const std::vector<KindCount>& kinds) {
 
 }  // namespace
 
-Listing makeListing(const OpenArchive& archive) {
+Listing makeListing(const OpenArchive& archive, unsigned threadCount) {
     const DataBin& dataBin = archive.dataBin;
     Listing listing;
     listing.archiveSize = dataBin.archiveSize;
     listing.header = dataBin.header();
     listing.entries.reserve(dataBin.entries.size());
     ListSink sink(dataBin, [&listing](ListedEntry& listed) { listing.entries.push_back(std::move(listed)); });
-    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink);
+    walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink, nullptr, threadCount);
     listing.contentBytes = sink.contentBytes();
     listing.unusedBytes = unusedBytes(dataBin);
     listing.kinds = sink.kinds();

@@ -45,8 +45,8 @@ enum class ListFormat { Text, Json };
 // The whole listing, or only its count of entries per kind.
 enum class ListScope { Everything, KindsOnly };
 
-// The listing of an open archive.
-Listing makeListing(const OpenArchive& archive);
+// The listing of an open archive, its entries' first bytes read on `threadCount` threads.
+Listing makeListing(const OpenArchive& archive, unsigned threadCount = 1);
 
 // One header line, one line per entry (followed by its error lines, as the unpack words them),
 // the summary line "N entries, C content bytes, A archive bytes, U unused bytes" and the kinds

@@ -48,7 +48,7 @@ void ArchiveBrowser::open(const std::string& path) {
         platform::OutputCapture capture;
         auto listing = std::make_shared<std::optional<databin::Listing>>();
         if (std::optional<databin::OpenArchive> archive = databin::openArchive(path)) {
-            *listing = databin::makeListing(*archive);
+            *listing = databin::makeListing(*archive, cli::threadCount());
         }
         const std::string printed = capture.finish();
         return [this, path, listing, printed] {
