@@ -55,7 +55,7 @@ std::string pickNeedle(const databin::OpenArchive& archive, std::uint8_t pick, s
 }
 
 void checkNeedleSearch(databin::ByteView content, const std::string& needle, bool ignoreCase, const Count& whole,
-                 std::uint8_t pick) {
+                       std::uint8_t pick) {
     databin::NeedleSearch search({needle}, ignoreCase);
     search.reset();
     std::size_t start = 0;

@@ -1,7 +1,7 @@
 // Large buffers taken straight from the system in whole pages, on huge pages where the system
-// offers them and the buffer fills at least one. The unpack writes every byte of its entry buffers; on 4 KiB pages the first touch
-// of each page is a fault, and on buffers of tens of megabytes those faults and the TLB misses
-// are a large share of the unpack's time.
+// offers them and the buffer fills at least one. The unpack writes every byte of its entry
+// buffers; on 4 KiB pages the first touch of each page is a fault, and on buffers of tens of
+// megabytes those faults and the TLB misses are a large share of the unpack's time.
 #pragma once
 
 #include <cstddef>

@@ -50,8 +50,7 @@ ByteView EntryReader::readStored(const DataBinEntry& entry, EntryRead& result, s
     return ByteView(bytes, got);
 }
 
-ByteView EntryReader::inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result,
-                                    std::uint8_t* room) {
+ByteView EntryReader::inflateStored(const DataBinEntry& entry, ByteView stored, EntryRead& result, std::uint8_t* room) {
     // A damaged record may claim any size; the stream itself bounds what it can decode to.
     const std::size_t capacity =
         static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, maxInflatedSize(stored.size())));
