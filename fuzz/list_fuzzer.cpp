@@ -1,7 +1,8 @@
 // Fuzz target: listing arbitrary archive bytes, as text and as JSON. Beyond not crashing, the
 // listing must agree with the index (one row per entry, the sizes summed), its unused bytes
 // must fit in the file, the JSON must parse back to the same values, and every problem the
-// list sees must be the one a full read of that entry reports.
+// list sees must be the one a full read of that entry reports; read on two threads, it must be
+// the same listing.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -73,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const databin::Listing listing = databin::makeListing(*archive);
     checkListing(*archive, listing);
     checkJson(listing);
+    const databin::Listing onThreads = databin::makeListing(*archive, 2);
+    if (databin::listingText(onThreads) != databin::listingText(listing) ||
+        databin::listingJson(onThreads) != databin::listingJson(listing)) {
+        fail("the listing on two threads differs from the listing on one");
+    }
     for (const fuzz_support::TreeItem& item : fuzz_support::listWorkDir()) {
         if (item.path != "archive.bin") fail("the list wrote " + item.path);
     }

@@ -229,9 +229,8 @@ bool writeKinds(const OpenArchive& archive, ListFormat format, unsigned threadCo
         if (format == ListFormat::Text) writeOut(problemLines(listed));
     });
     walkEntries(dataBin, archive.file, EntrySelection::all(), ContentDepth::Prefix, sink, nullptr, threadCount);
-    Listing kindsAlone;
-    kindsAlone.kinds = sink.kinds();
-    writeOut(format == ListFormat::Json ? listingJson(kindsAlone, ListScope::KindsOnly) : kindsTable(kindsAlone.kinds));
+    const std::vector<KindCount> kinds = sink.kinds();
+    writeOut(format == ListFormat::Json ? kindsDocument(kinds) : kindsTable(kinds));
     return sink.damaged();
 }
 

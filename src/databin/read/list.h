@@ -55,8 +55,11 @@ Listing makeListing(const OpenArchive& archive, unsigned threadCount = 1);
 std::string listingText(const Listing& listing);
 
 // One JSON document: {"archive": {...header fields}, "entries": [...], "summary": {..., "kinds":
-// [...]}}, or {"kinds": [...]} alone. Names and kinds are in the printableAscii() form.
-std::string listingJson(const Listing& listing, ListScope scope = ListScope::Everything);
+// [...]}}. Names and kinds are in the printableAscii() form.
+std::string listingJson(const Listing& listing);
+
+// The JSON document of the kinds alone: {"kinds": [...]}.
+std::string kindsDocument(const std::vector<KindCount>& kinds);
 
 // The JSON document of listingJson(), written as it goes: the archive's fields, then each entry
 // as it is handed over, then the summary. Text is handed to `write` in pieces, byte for byte

@@ -34,11 +34,12 @@ std::string nested(const nlohmann::ordered_json& value, int depth) {
 
 }  // namespace
 
-std::string listingJson(const Listing& listing, ListScope scope) {
-    if (scope == ListScope::KindsOnly) {
-        const nlohmann::ordered_json document = {{"kinds", kindsJson(listing.kinds)}};
-        return document.dump(2) + "\n";
-    }
+std::string kindsDocument(const std::vector<KindCount>& kinds) {
+    const nlohmann::ordered_json document = {{"kinds", kindsJson(kinds)}};
+    return document.dump(2) + "\n";
+}
+
+std::string listingJson(const Listing& listing) {
     std::string text;
     ListingJsonWriter writer([&text](std::string_view piece) { text += piece; });
     writer.begin(listing.archiveSize, listing.header);

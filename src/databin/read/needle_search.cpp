@@ -51,7 +51,7 @@ std::string utf16leOf(std::string_view text) {
 }
 
 NeedleSearch::NeedleSearch(const std::vector<std::string>& needles, bool ignoreCase) {
-    for (std::size_t b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < fold_.size(); ++b) {
         const bool upper = ignoreCase && b >= 'A' && b <= 'Z';
         fold_[b] = static_cast<std::uint8_t>(upper ? b - 'A' + 'a' : b);
     }

@@ -2,6 +2,7 @@
 // over, where matches that straddle two pieces are found as well as those inside one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,7 +64,7 @@ private:
     bool matchesAt(const Needle& needle, const std::uint8_t* at) const;
 
     std::vector<Needle> needles_;
-    std::uint8_t fold_[256] = {};
+    std::array<std::uint8_t, 256> fold_{};
     std::size_t longest_ = 0;
     std::vector<std::uint8_t> carry_;  // the content's last longest_-1 bytes so far
     std::vector<std::uint8_t> window_;
