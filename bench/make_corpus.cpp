@@ -1,6 +1,6 @@
 // make_bench_corpus: writes the benchmark's deterministic inputs.
 //
-//   make_bench_corpus unpack tiny|small|large DIR
+//   make_bench_corpus unpack tiny|many|small|large DIR
 //       DIR/archive.databin  a game-like databin archive
 //       DIR/archive.zip      the same entries, the compressed ones as the very same deflate
 //                            streams, named as the unpack names them ("_outData/0007.dat")
@@ -45,9 +45,11 @@ struct CorpusSpec {
 };
 
 // tiny: a few MB, for a quick check of the benchmark itself; small: about 100 MB decoded;
-// large: about 1.5 GB decoded.
+// large: about 1.5 GB decoded; many: 5,000 entries of small ones, where creating and closing
+// files is most of the work (the Windows build's closes under Wine).
 constexpr CorpusSpec kCorpora[] = {
     {"tiny", 300, 0.95, 0, 4004},
+    {"many", 5000, 0.95, 0, 5005},
     {"small", 2000, 0.95, 1, 1001},
     {"large", 20000, 1.47, 4, 2002},
 };
@@ -227,7 +229,7 @@ bool writeBombCorpus(const std::string& dir) {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s unpack tiny|small|large|bulk DIR\n       %s import DIR\n       %s bomb DIR\n",
+    std::fprintf(stderr, "usage: %s unpack tiny|many|small|large|bulk DIR\n       %s import DIR\n       %s bomb DIR\n",
                  program, program, program);
     return 2;
 }

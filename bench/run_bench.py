@@ -55,6 +55,14 @@ COMPACT_IMPORTS = 200
 # The reading commands against the unpack's wall time on one corpus: at most this share of it.
 READ_SIDE_VS_UNPACK = {"ngpcList": 1 / 20, "ngpcList --kinds": 1 / 20, "ngpcVerify": 0.7,
                        "ngpcExtract of one entry": 1 / 50, "ngpcFind of one needle": 0.7}
+# A file close made slow as on Windows, where an antivirus filter scans each written file when it
+# is closed: the unpack of `large` with a close delay of d ms, closed on the pool, against the same
+# unpack without the delay, at most this much slower.
+SLOW_CLOSE_VS_PLAIN = {1.0: 1.3, 5.0: 2.0}
+# Without a delay, the pool against closing on the writing thread: no slower (wall time ratio).
+POOL_VS_NO_POOL = 0.97
+CLOSE_CORPUS = "large"
+WINE_CLOSE_CORPUS = "many"
 # ngpcFind against what a user does without it: the unpack, then grep -r -l over _outData/.
 FIND_NEEDLE = "camera"
 FIND_VS_UNPACK_AND_GREP = 0.5
@@ -779,6 +787,80 @@ def bench_read_side(corpus, args, databin, work):
     print(f"- ngpcFind of one needle: {ratio:.2f} of ngpcVerify (the same decode, no search)")
 
 
+# ---- closing files slowly, as on Windows --------------------------------------------------------
+
+def bench_close(args, databin, work):
+    """The unpack and the extract of every entry of `large`, with each written file's close slowed down
+    by the preloaded bench/libslow_close.so, on the closer pool and with DATABIN_CLOSE_THREADS=0."""
+    corpus = load_corpus(CLOSE_CORPUS, args.data_dir, args.build_dir)
+    preload = os.path.join(args.build_dir, "bench", "libslow_close.so")
+    delays = [float(d) for d in args.close_delay_ms.split(",") if d]
+    print(f"\n### Closing files slowly, as on Windows, `{corpus.name}` corpus\n")
+    print(f"{len(corpus.entries)} entries; each written file's close() sleeps the delay (a preloaded library, "
+          f"a simulation of an antivirus scan at close); DATABIN_CLOSE_THREADS=0 closes on the writing "
+          f"thread; {args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+
+    def wrote(folder):
+        def check(run_dir):
+            got = tree_summary(os.path.join(run_dir, folder))[0]
+            return None if got == len(corpus.entries) else f"wrote {got} files"
+        return check
+
+    def variants(delay, pools):
+        env = [f"LD_PRELOAD={preload}", f"SLOW_CLOSE_DELAY_MS={delay:g}"] if delay else []
+        label = f"{delay:g} ms close" if delay else "no delay"
+        for pool in pools:
+            pool_env = [] if pool else ["DATABIN_CLOSE_THREADS=0"]
+            pool_label = "pool" if pool else "DATABIN_CLOSE_THREADS=0"
+            yield Command(f"ngpcUnpack, {label}, {pool_label}",
+                          ["env"] + env + pool_env + [databin, "ngpcUnpack", corpus.archive], "variant",
+                          check=wrote("_outData"))
+            yield Command(f"ngpcExtract all, {label}, {pool_label}",
+                          ["env"] + env + pool_env + [databin, "ngpcExtract", corpus.archive, "out"], "variant",
+                          check=wrote("out"))
+
+    # Closing 20,000 files one after another at the largest delay takes minutes a round: only the
+    # first delay is also run without the pool, to show what the pool saves.
+    commands = list(variants(0, [True, False]))
+    for i, delay in enumerate(delays):
+        commands += list(variants(delay, [True, False] if i == 0 else [True]))
+    results = run_rounds(commands, args.rounds, work)
+    print_table(results, results["ngpcUnpack, no delay, pool"])
+    print()
+    for command in ("ngpcUnpack", "ngpcExtract all"):
+        plain = results[f"{command}, no delay, pool"].median("wall")
+        ratio = plain / results[f"{command}, no delay, DATABIN_CLOSE_THREADS=0"].median("wall")
+        print(f"- {verdict(f'{command}, no delay: the pool against closing on the writing thread, {ratio:.2f}x its speed', ratio >= POOL_VS_NO_POOL, f'>= {POOL_VS_NO_POOL}')}")
+        for delay in delays:
+            ratio = results[f"{command}, {delay:g} ms close, pool"].median("wall") / plain
+            bound = SLOW_CLOSE_VS_PLAIN.get(delay)
+            text = f"{command}, {delay:g} ms close on the pool: {ratio:.2f}x the time without the delay"
+            print(f"- {verdict(text, ratio <= bound, f'<= {bound}x') if bound else text}")
+        ratio = results[f"{command}, {delays[0]:g} ms close, DATABIN_CLOSE_THREADS=0"].median("wall") / plain
+        print(f"- {command}, {delays[0]:g} ms close on the writing thread: {ratio:.2f}x the time without the delay")
+    if args.wine_exe:
+        bench_wine_close(args, work)
+
+
+def bench_wine_close(args, work):
+    """databin.exe's unpack of 5,000 small entries under Wine, on the pool and without it: for
+    information, as Wine's own file creation is slow and its close is not a Windows close."""
+    corpus = load_corpus(WINE_CLOSE_CORPUS, args.data_dir, args.build_dir)
+    label, exe = args.wine_exe[0]
+    print(f"\n{label} under Wine, `{corpus.name}` corpus ({len(corpus.entries)} entries), for information:\n")
+
+    def wrote(run_dir):
+        got = tree_summary(os.path.join(run_dir, "_outData"))[0]
+        return None if got == len(corpus.entries) else f"wrote {got} files"
+
+    argv = [exe, "ngpcUnpack", windows_path(corpus.archive)]
+    commands = [Command(f"{label} ngpcUnpack under Wine, pool", ["env", args.wine] + argv, "tool", check=wrote),
+                Command(f"{label} ngpcUnpack under Wine, DATABIN_CLOSE_THREADS=0",
+                        ["env", "DATABIN_CLOSE_THREADS=0", args.wine] + argv, "variant", check=wrote)]
+    results = run_rounds(commands, args.rounds, work)
+    print_table(results, results[commands[0].name])
+
+
 # ---- memory of the reading commands -------------------------------------------------------------
 
 def bomb_archive(args):
@@ -870,9 +952,15 @@ def main():
     parser.add_argument("--wine-exe", action="append", default=[], metavar="LABEL=EXE",
                         help="a Windows build to time under Wine against the tool on the bulk corpus; the "
                              "first one is held to the target (give it again for another build beside it)")
+    parser.add_argument("--no-wine-decode", action="store_true",
+                        help="with --wine-exe, skip the decoding benchmark under Wine (--close still uses it)")
     parser.add_argument("--wine", default="wine", help="the Wine loader (default wine)")
     parser.add_argument("--memory", action="store_true",
                         help="peak RSS and time of unpack, verify and extract on the large corpus and a 4 GiB bomb")
+    parser.add_argument("--close", action="store_true",
+                        help="the unpack and extract of the large corpus with a slow file close, as on Windows")
+    parser.add_argument("--close-delay-ms", default="1,5", metavar="MS[,MS...]",
+                        help="the close delays of --close (default 1,5)")
     parser.add_argument("--read-side", default="", metavar="CORPUS",
                         help="time ngpcList, ngpcVerify and ngpcExtract of one entry against the unpack on CORPUS")
     args = parser.parse_args()
@@ -907,9 +995,11 @@ def main():
             bench_mods(args, databin, work)
         if args.memory:
             bench_memory(args, databin, work)
+        if args.close:
+            bench_close(args, databin, work)
         if args.read_side:
             bench_read_side(load_corpus(args.read_side, args.data_dir, args.build_dir), args, databin, work)
-        if args.wine_exe:
+        if args.wine_exe and not args.no_wine_decode:
             bench_wine_decode(args, databin, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/drop_start.h"
+#include "cli/thread_count.h"
 #include "platform/process.h"
 
 namespace cli {
@@ -74,6 +75,7 @@ int dispatch(const CommandArgs& args) {
 
 int runEntry(int argc, const char* const* argv) {
     platform::printUtf8ToConsole();
+    applyCloseThreadCount();
     const CommandArgs args = makeCommandArgs(argc, argv);
     // Started from the file manager, the words are the files dropped onto the program, and the
     // console closes with the process: what it does is said in words, and the window waits.

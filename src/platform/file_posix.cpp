@@ -297,7 +297,8 @@ bool File::close() {
     const int fd = fdOf(handle_);
     handle_ = kNoHandle;
     // The descriptor is gone even when close reports EINTR; retrying could close another file.
-    return ::close(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    return write_faults::closeAllowed() && closed;
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {

@@ -309,7 +309,8 @@ bool File::close() {
     if (handle_ == kNoHandle) return true;
     const HANDLE handle = handleOf(handle_);
     handle_ = kNoHandle;
-    return ::CloseHandle(handle) != 0;
+    const bool closed = ::CloseHandle(handle) != 0;
+    return write_faults::closeAllowed() && closed;
 }
 
 // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.

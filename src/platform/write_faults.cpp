@@ -15,6 +15,7 @@ struct Countdowns {
     unsigned sync = 0;
     unsigned rename = 0;
     unsigned remove = 0;
+    unsigned close = 0;
     unsigned stepAction = 0;
     std::function<void()> action;
     unsigned steps = 0;
@@ -70,6 +71,8 @@ void armRename(unsigned nth) { setCountdown(&Countdowns::rename, nth); }
 
 void armRemove(unsigned nth) { setCountdown(&Countdowns::remove, nth); }
 
+void armClose(unsigned nth) { setCountdown(&Countdowns::close, nth); }
+
 void armStepAction(unsigned nth, std::function<void()> action) {
     const std::lock_guard<std::mutex> lock(armedMutex);
     armed.stepAction = nth;
@@ -100,5 +103,10 @@ bool syncAllowed() { return !stepStrikes(&Countdowns::sync); }
 bool renameAllowed() { return !stepStrikes(&Countdowns::rename); }
 
 bool removeAllowed() { return !stepStrikes(&Countdowns::remove); }
+
+bool closeAllowed() {
+    const std::lock_guard<std::mutex> lock(armedMutex);
+    return !strikes(armed.close);
+}
 
 }  // namespace platform::write_faults

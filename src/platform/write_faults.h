@@ -1,6 +1,6 @@
 // Test-only fault injection for the file layer: a test arms a fault, and the File
 // implementations make the chosen write, setLength, sync, rename or removal fail as a full disk
-// or an I/O error would; or a test arms an action (end the process, as a kill would, or wait
+// or an I/O error would (a close too); or a test arms an action (end the process, as a kill would, or wait
 // for the test) that runs just before the Nth step that changes a file.
 // Nothing in the tool arms it, so in the tool every check lets the call through. Steps are
 // counted from the moment a fault is armed. One thread of the tool changes files, but files may
@@ -27,6 +27,10 @@ void armSync(unsigned nth);
 void armRename(unsigned nth);
 // The `nth` removal of a file from now on fails without removing it.
 void armRemove(unsigned nth);
+// The `nth` close of a file from now on fails, as a full disk or quota may show only at close
+// (the handle is gone all the same). Closes are counted apart from the steps below, on
+// whichever thread closes.
+void armClose(unsigned nth);
 // Just before the `nth` step from now on (a write, setLength, sync, rename or removal, all
 // counted together), `action` runs: it may end the process or block until the test lets it go.
 void armStepAction(unsigned nth, std::function<void()> action);
@@ -43,5 +47,7 @@ bool setLengthAllowed();
 bool syncAllowed();
 bool renameAllowed();
 bool removeAllowed();
+// Not a step: counts closes only.
+bool closeAllowed();
 
 }  // namespace platform::write_faults

@@ -108,7 +108,7 @@ private:
 
     void write(std::uint32_t entryNumber, const std::string& name, const EntryPair& pair) {
         const std::string path = joinPath(extractDir_, name);
-        OutputFile file;
+        OutputFile file(std::nullopt, 0);  // closed here: diff writes few files
         // A failure to open or write shows in finish().
         (void)file.open(path);
         if (pair.changedLeftInArchive) {
@@ -118,7 +118,7 @@ private:
         } else {
             (void)file.append(pair.changedContent);
         }
-        if (file.finish()) {
+        if (file.finish(entryNumber) && file.settle().empty()) {
             ++written_;
         } else {
             report_.writeFailed(entryNumber, path);

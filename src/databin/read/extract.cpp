@@ -49,12 +49,19 @@ public:
             damaged_ = true;
         }
         if (progress_ != nullptr) progress_->clear();  // a write failure prints a line too
-        if (file_.finish()) {
+        if (file_.finish(walked.entryNumber)) {
             ++written_;
         } else {
             printOutputFileError(walked.entryNumber, path_, file_.isArchive());
             damaged_ = true;
         }
+    }
+
+    // Reports the files whose close failed; they were counted as written.
+    void settle() {
+        const std::size_t failed = settleOutputFiles(file_);
+        written_ -= failed;
+        damaged_ = damaged_ || failed != 0;
     }
 
     std::uint64_t written() const { return written_; }
@@ -95,6 +102,7 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
     ExtractSink sink(outDir, naming, everyEntry, archive->file.id(), progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
+    sink.settle();
     if (sink.outDirFailed()) return ReadOutcome::Damaged;
     if (!sink.outDirMade()) {
         std::printf("Extracted nothing: no entry of the %zu is selected; %s is not created\n",

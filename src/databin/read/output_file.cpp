@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "databin/format/printable.h"
 
@@ -14,6 +15,7 @@ bool OutputFile::open(const std::string& path) {
     overwriting_ = false;
     isArchive_ = false;
     length_ = 0;
+    path_ = path;
     file_ = platform::File::createNew(path);
     if (!file_ && !takeOver(path)) (void)replaceOther(path);
     failed_ = !file_;
@@ -65,14 +67,18 @@ bool OutputFile::append(ByteView piece) {
     return true;
 }
 
-bool OutputFile::finish() {
+bool OutputFile::finish(std::uint64_t tag) {
     if (failed_) {
         file_.reset();
         return false;
     }
-    const bool done = (!overwriting_ || file_->setLength(length_)) && file_->close();
+    if (overwriting_ && !file_->setLength(length_)) {
+        file_.reset();
+        return false;
+    }
+    closer_.close(std::move(*file_), tag, path_);
     file_.reset();
-    return done;
+    return true;
 }
 
 void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bool isArchive) {
@@ -82,6 +88,14 @@ void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bo
         return;
     }
     std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, printable(path).c_str());
+}
+
+std::size_t settleOutputFiles(OutputFile& file) {
+    const std::vector<platform::FailedClose> failed = file.settle();
+    for (const platform::FailedClose& close : failed) {
+        printOutputFileError(static_cast<std::uint32_t>(close.tag), close.path);
+    }
+    return failed.size();
 }
 
 bool isOutputFolder(const std::string& path) { return platform::pathKindOf(path) == platform::PathKind::Directory; }

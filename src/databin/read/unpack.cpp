@@ -31,8 +31,11 @@ public:
         (void)file_.append(walked.content);
         if (!walked.lastPiece) return;
         if (walked.readProblem) printProblem(*walked.readProblem);
-        if (!file_.finish()) printOutputFileError(i, path_, file_.isArchive());  // reported, and the unpack goes on
+        if (!file_.finish(i)) printOutputFileError(i, path_, file_.isArchive());  // reported, and the unpack goes on
     }
+
+    // Reports the files whose close failed, after every other line.
+    void settle() { (void)settleOutputFiles(file_); }
 
 private:
     const std::string& outputDir_;
@@ -54,6 +57,7 @@ bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, cons
     }
     UnpackSink sink(outputDir, archive.id());
     walkEntries(dataBin, archive, EntrySelection::all(), ContentDepth::Whole, sink, nullptr, threadCount);
+    sink.settle();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "databin/read/unpack.h"
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
+#include "platform/closer_pool.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
@@ -105,6 +106,36 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
         };
         EXPECT_EQ(find(EntrySelection::all(), threads).output, find(EntrySelection::all(), 1).output);
         EXPECT_EQ(find(some, threads).output, find(some, 1).output);
+    }
+}
+
+// Files closed on a pool of closer threads: the same lines and the same files as files closed
+// one by one on the writing thread, whatever the count of closers and of readers.
+TEST(ThreadedWalk, EveryCloserCountGivesWhatClosingInTurnGives) {
+    ScratchDir dir;
+    ASSERT_TRUE(archive_builder::writeFile("archive.bin", mixedArchive()));
+    const auto run = [](unsigned closers, unsigned threads, const std::string& outDir) {
+        platform::setCloserThreads(closers);
+        std::filesystem::remove_all("_outData");
+        const Outcome unpacked = capture("_outData", [&] { (void)unpackArchive("archive.bin", threads); });
+        const Outcome extracted = capture(
+            outDir, [&] { (void)extractEntries("archive.bin", outDir, EntrySelection::all(), nullptr, threads); });
+        platform::setCloserThreads(platform::kDefaultCloserThreads);
+        return std::make_pair(unpacked, extracted);
+    };
+    const auto [inTurnUnpack, inTurnExtract] = run(0, 1, "out");
+    EXPECT_EQ(inTurnExtract.tree.size(), 600u);
+    for (const unsigned closers : {1u, 4u, 32u}) {
+        for (const unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << closers << " closers, " << threads << " threads");
+            const std::string outDir = std::string("out").append(std::to_string(closers * 10 + threads));
+            const auto [unpacked, extracted] = run(closers, threads, outDir);
+            EXPECT_EQ(unpacked.output, inTurnUnpack.output);
+            EXPECT_EQ(unpacked.tree, inTurnUnpack.tree);
+            EXPECT_EQ(extracted.output.substr(0, extracted.output.rfind(" to ")),
+                      inTurnExtract.output.substr(0, inTurnExtract.output.rfind(" to ")));
+            EXPECT_EQ(extracted.tree, inTurnExtract.tree);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // Output files over what an earlier unpack left: rewritten exactly, and emptied rather than
-// left holding old bytes when a write fails.
+// left holding old bytes when a write fails; a close that fails reported for its entry.
 #include "databin/read/unpack.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
+#include "databin/read/extract.h"
+#include "platform/closer_pool.h"
 #include "platform/write_faults.h"
 #include "support/scratch_dir.h"
 
@@ -79,6 +81,35 @@ TEST(UnpackOutput, AFailedWriteOverALeftoverLeavesItEmpty) {
     test_support::ScratchDir dir;
     const Unpacked notCut = unpackOver(leftovers, [] { platform::write_faults::armSetLength(1); });
     EXPECT_EQ(notCut.output, kError);
+}
+
+// Files are closed on the closer pool, after the next ones are written: a close that fails (a
+// full disk or a quota may show only then) is still reported for its entry.
+TEST(UnpackOutput, AFailedCloseIsReportedForItsEntry) {
+    test_support::ScratchDir dir;
+    platform::setCloserThreads(1);  // closes in entry order, so the second close is entry 1's
+    const Unpacked unpacked = unpackOver({}, [] { platform::write_faults::armClose(2); });
+    platform::setCloserThreads(platform::kDefaultCloserThreads);
+    EXPECT_EQ(unpacked.output, "ERROR!! Entry 1: can't write the output file _outData/0001.dat\n");
+}
+
+// The extract reports such a file before its summary, which does not count it, and the outcome
+// is a failed write's, whichever of many closers met it.
+TEST(UnpackOutput, AFailedCloseIsNotCountedByTheExtract) {
+    test_support::ScratchDir dir;
+    (void)unpackOver({}, [] {});  // writes archive.bin
+    platform::setCloserThreads(8);
+    platform::write_faults::armClose(2);
+    testing::internal::CaptureStdout();
+    const ReadOutcome outcome = extractEntries("archive.bin", "out", EntrySelection::all(), nullptr, 2);
+    const std::string output = testing::internal::GetCapturedStdout();
+    platform::write_faults::disarm();
+    platform::setCloserThreads(platform::kDefaultCloserThreads);
+    EXPECT_EQ(outcome, ReadOutcome::Damaged);
+    EXPECT_TRUE(output.starts_with("ERROR!! Entry ")) << output;
+    EXPECT_TRUE(output.ends_with(": can't write the output file out/000" + output.substr(14, 1) +
+                                 ".dat\nExtracted 2 of 3 entries to out\n"))
+        << output;
 }
 
 }  // namespace
