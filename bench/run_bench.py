@@ -59,7 +59,8 @@ READ_SIDE_VS_UNPACK = {"ngpcList": 1 / 20, "ngpcList --kinds": 1 / 20, "ngpcVeri
 # is closed: the unpack of `large` with a close delay of d ms, closed on the pool, against the same
 # unpack without the delay, at most this much slower.
 SLOW_CLOSE_VS_PLAIN = {1.0: 1.3, 5.0: 2.0}
-# Without a delay, the pool against closing on the writing thread: no slower (wall time ratio).
+# Without a delay, the pool's speed against closing on the writing thread's: no slower (ratio of
+# wall times, the writing thread's over the pool's).
 POOL_VS_NO_POOL = 0.97
 CLOSE_CORPUS = "large"
 WINE_CLOSE_CORPUS = "many"
@@ -829,8 +830,8 @@ def bench_close(args, databin, work):
     print()
     for command in ("ngpcUnpack", "ngpcExtract all"):
         plain = results[f"{command}, no delay, pool"].median("wall")
-        ratio = plain / results[f"{command}, no delay, DATABIN_CLOSE_THREADS=0"].median("wall")
-        print(f"- {verdict(f'{command}, no delay: the pool against closing on the writing thread, {ratio:.2f}x its speed', ratio >= POOL_VS_NO_POOL, f'>= {POOL_VS_NO_POOL}')}")
+        ratio = results[f"{command}, no delay, DATABIN_CLOSE_THREADS=0"].median("wall") / plain
+        print(f"- {verdict(f'{command}, no delay: the pool at {ratio:.2f}x the speed of closing on the writing thread', ratio >= POOL_VS_NO_POOL, f'>= {POOL_VS_NO_POOL}')}")
         for delay in delays:
             ratio = results[f"{command}, {delay:g} ms close, pool"].median("wall") / plain
             bound = SLOW_CLOSE_VS_PLAIN.get(delay)
