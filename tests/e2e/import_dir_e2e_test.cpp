@@ -357,7 +357,7 @@ TEST(ImportDirE2E, ADamagedEntryStopsABackupUnlessForced) {
         archive[placement.dataPos[1] + stream.size() / 2] ^= 0xFF;
         writeFile(kArchive, archive);
         const test_support::ToolRun verify = runTool({"ngpcVerify", kArchive});
-        const std::string damage = verify.output.substr(0, verify.output.find('\n') + 1);
+        const std::string damage = verify.output.substr(0, verify.output.find_first_of("\r\n")) + "\n";
         ASSERT_EQ(damage.rfind("ERROR!! Entry 1: its zlib stream is damaged after ", 0), 0u) << verify.output;
         const Bytes readable = test_support::unpackWithTool(kArchive).tree.at("0001.dat");
         ASSERT_LT(readable.size(), content.size());

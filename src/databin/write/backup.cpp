@@ -176,16 +176,18 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
         // it is flushed with the others.
         std::optional<platform::File> file =
             (*kept)[i] ? platform::File::openForOverwrite(path) : platform::File::createNew(path);
-        if (file && !(*kept)[i]) created.push_back(path);
+        if (!file) return fail(path);
+        if (!(*kept)[i]) created.push_back(path);
         std::optional<EntryProblem> problem;
-        if (!file || (!(*kept)[i] && !writeContent(*file, reader, entryNumbers[i], problem))) return fail(path);
+        const bool written = (*kept)[i] || writeContent(*file, reader, entryNumbers[i], problem);
+        unflushed.files.push_back(std::move(*file));  // so that a failure closes it before removing it
+        unflushed.paths.push_back(path);
+        if (!written) return fail(path);
         if (problem && wholeOnly) {
             removeWritten();
             reportDamaged(*problem);
             return BackupResult::Damaged;
         }
-        unflushed.files.push_back(std::move(*file));
-        unflushed.paths.push_back(path);
         if (unflushed.files.size() == kFilesPerFlush && !flushAll(unflushed, failedPath)) return fail(failedPath);
     }
     if (!flushAll(unflushed, failedPath)) return fail(failedPath);
