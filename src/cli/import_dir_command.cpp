@@ -40,7 +40,8 @@ int importDirCommand(const CommandArgs& args) {
         .add_option("--backup", options.backupDir,
                     "first write the entries about to be replaced into BACKUPDIR, named as ngpcUnpack names them")
         ->type_name("BACKUPDIR");
-    parser.add_flag("--force", options.force, "put back files whose names the archive contradicts all the same");
+    parser.add_flag("--force", options.force,
+                    "put back files whose names the archive contradicts, and back up damaged entries, all the same");
     if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
     if (parser.count("--backup") > 0 && options.backupDir.empty()) {
         return reportUsageError(parser, "--backup needs a folder", kUsage);

@@ -328,4 +328,104 @@ TEST(ImportDirE2E, AModelMayBeRenamed) {
     EXPECT_EQ(unpackTree().at("00002_barrel.TMC"), renamed);
 }
 
+// A backup must put back exactly what it replaces. An entry whose stream breaks midway would be
+// backed up as its readable part, and that put back is another entry, while its stored bytes,
+// named by no record any more, go at the next compaction: such an entry stops the run before any
+// change, in a dry run too, unless --force, which backs up what can be read.
+TEST(ImportDirE2E, ADamagedEntryStopsABackupUnlessForced) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extraWords;
+        bool readablePartLeft;  // bak/0001.dat holds what can be read of the entry already
+        bool stopped;
+    };
+    const std::vector<Case> cases = {
+        {"a run", {}, false, true},
+        {"a dry run", {"--dry-run"}, false, true},
+        {"a run with the readable part left in the backup folder", {}, true, true},
+        {"a forced run", {"--force"}, false, false},
+    };
+    const Bytes content = test_support::compressibleContent(90, 3000);
+    const Bytes stream = archive_builder::zlibCompress(content);
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        archive_builder::ArchiveBuilder builder;
+        builder.add(archive_builder::storedEntry(archive_builder::textBytes("zero")));
+        builder.add(archive_builder::compressedEntry(content));
+        archive_builder::Placement placement;
+        Bytes archive = builder.build(&placement);
+        archive[placement.dataPos[1] + stream.size() / 2] ^= 0xFF;
+        writeFile(kArchive, archive);
+        const test_support::ToolRun verify = runTool({"ngpcVerify", kArchive});
+        const std::string damage = verify.output.substr(0, verify.output.find_first_of("\r\n")) + "\n";
+        ASSERT_EQ(damage.rfind("ERROR!! Entry 1: its zlib stream is damaged after ", 0), 0u) << verify.output;
+        const Bytes readable = test_support::unpackWithTool(kArchive).tree.at("0001.dat");
+        ASSERT_LT(readable.size(), content.size());
+        fs::create_directories("mod");
+        writeFile("mod/0001.dat", archive_builder::textBytes("new content"));
+        if (c.readablePartLeft) {
+            fs::create_directories("bak");
+            writeFile("bak/0001.dat", readable);
+        }
+        std::vector<std::string> words = {"ngpcImportDir", "mod", kArchive, "--backup", "bak"};
+        words.insert(words.end(), c.extraWords.begin(), c.extraWords.end());
+        const test_support::ToolRun run = runTool(words);
+        if (c.stopped) {
+            EXPECT_EQ(run.exitStatus, 1) << c.name;
+            EXPECT_EQ(run.output, toolLines(damage + "ERROR!! A backup cannot hold entry 1 as it is, so nothing is "
+                                                     "changed; --force backs up what can be read.\n"))
+                << c.name;
+            EXPECT_EQ(readFile(kArchive).value(), archive) << c.name;
+            const Tree left = fs::exists("bak") ? test_support::readTree("bak") : Tree{};
+            EXPECT_EQ(left, (c.readablePartLeft ? Tree{{"0001.dat", readable}} : Tree{})) << c.name;
+        } else {
+            EXPECT_EQ(run.exitStatus, 0) << c.name;
+            EXPECT_EQ(run.output, toolLines("Replaced entry 1 with 0001.dat: 11 bytes (11 stored).\n"
+                                            "Replaced 1, unchanged 0, skipped 0.\n"))
+                << c.name;
+            EXPECT_EQ(test_support::readTree("bak"), (Tree{{"0001.dat", readable}})) << c.name;
+        }
+    }
+}
+
+// A file longer than is compressed whole goes in in pieces, with the stored bytes a whole
+// compression gives: its zlib stream, or the file itself when that is not shorter. Put back
+// unchanged, such files are compared with their entries in pieces too.
+TEST(ImportDirE2E, LongFilesGoInInPiecesWithTheStoredBytesOfAWholeCompression) {
+    ScratchDir dir;
+    const ImportArchive archive = test_support::importArchive();
+    writeFile(kArchive, archive.bytes);
+    const Bytes packable = test_support::compressibleContent(91, std::size_t{9} << 20);
+    const Bytes noise = test_support::incompressibleContent(92, std::size_t{9} << 20);
+    const Bytes stream = archive_builder::zlibCompress(packable);
+    fs::create_directories("mod");
+    writeFile("mod/0000.dat", packable);
+    writeFile("mod/0001.dat", noise);
+    const auto lines = [&](const std::string& verb) {
+        return toolLines(verb + " entry 0 with 0000.dat: " + std::to_string(packable.size()) + " bytes (" +
+                         std::to_string(stream.size()) + " stored).\n" + verb +
+                         " entry 1 with 0001.dat: " + std::to_string(noise.size()) + " bytes (" +
+                         std::to_string(noise.size()) + " stored).\n" + verb + " 2, unchanged 0, skipped 0.\n");
+    };
+    const test_support::ToolRun dryRun = runTool({"ngpcImportDir", "mod", kArchive, "--dry-run"});
+    EXPECT_EQ(dryRun.exitStatus, 0);
+    EXPECT_EQ(dryRun.output, lines("Would replace"));
+    EXPECT_EQ(readFile(kArchive).value(), archive.bytes);
+    const test_support::ToolRun run = runTool({"ngpcImportDir", "mod", kArchive});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, lines("Replaced"));
+    // Neither entry's old bytes end the archive: both go after its end, one after the other.
+    Bytes added = stream;
+    added.insert(added.end(), noise.begin(), noise.end());
+    const Bytes after = readFile(kArchive).value();
+    ASSERT_EQ(after.size(), archive.bytes.size() + added.size());
+    EXPECT_EQ(Bytes(after.begin() + static_cast<std::ptrdiff_t>(archive.bytes.size()), after.end()), added);
+    EXPECT_EQ(unpackTree().at("0000.dat"), packable);
+
+    const test_support::ToolRun again = runTool({"ngpcImportDir", "mod", kArchive});
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_EQ(again.output, toolLines("Replaced 0, unchanged 2, skipped 0.\n"));
+    EXPECT_EQ(readFile(kArchive).value(), after);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // UTF-8 (C2 80 to C2 9F).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "archive_builder/archive_builder.h"
@@ -50,6 +51,27 @@ TEST(MessageEscaping, NamesFromAFolderAndTypedPathsAreEscaped) {
     const test_support::ToolRun folder = runTool({"ngpcImportDir", "gone\x1b[2J", "archive.bin"});
     EXPECT_EQ(folder.exitStatus, 1);
     EXPECT_EQ(folder.output, "ERROR!! Can't read the folder gone\\x1b[2J\n");
+}
+
+// The backup folder a user typed, in the lines that name it.
+TEST(MessageEscaping, ATypedBackupFolderIsEscaped) {
+    ScratchDir dir;
+    writeFile("archive.bin", test_support::importArchive().bytes);
+    std::filesystem::create_directories("mod");
+    writeFile("mod/0001.dat", textBytes("changed"));
+    writeFile("plain", textBytes("a file, not a folder"));
+    const std::string typed = "x\x1b]0;T\x07" + kCsi;
+    const std::string shown = "x\\x1b]0;T\\x07\\xc2\\x9b";
+    const test_support::ToolRun uncreated =
+        runTool({"ngpcImportDir", "mod", "archive.bin", "--backup", "plain/" + typed});
+    EXPECT_EQ(uncreated.exitStatus, 1);
+    EXPECT_EQ(uncreated.output,
+              "ERROR!! Can't create the backup folder plain/" + shown + "; archive.bin is unchanged.\n");
+    std::filesystem::create_directories(typed);
+    writeFile(typed + "/0001.dat", textBytes("another backup's"));
+    const test_support::ToolRun taken = runTool({"ngpcImportDir", "mod", "archive.bin", "--backup", typed});
+    EXPECT_EQ(taken.exitStatus, 2);
+    EXPECT_EQ(taken.output, "ERROR!! The backup folder " + shown + " already holds 0001.dat; nothing is changed.\n");
 }
 
 }  // namespace

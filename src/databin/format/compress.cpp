@@ -7,65 +7,66 @@
 #include <limits>
 
 namespace databin {
-namespace {
 
-// The whole file at `path`, with its length, or nullptr and why not.
-platform::PageBuffer readNewFile(const std::string& path, std::optional<platform::FileId> archiveId, NewFileOpen how,
-                                 std::uint32_t& rawSize, CompressFailure& failure) {
+std::optional<platform::File> openNewFile(const std::string& path, std::optional<platform::FileId> archiveId,
+                                          NewFileOpen how, std::uint32_t& rawSize, CompressFailure& failure) {
     std::optional<platform::File> file =
         how == NewFileOpen::RegularOnly ? platform::File::openRegularNoFollow(path) : platform::File::openForRead(path);
     std::optional<std::uint64_t> length;
     if (file && !(archiveId && file->id() == archiveId)) length = file->size();
     if (!length) {
         failure = CompressFailure::CantOpen;
-        return nullptr;
+        return std::nullopt;
     }
     // The record's size fields are 32 bits wide; a longer file cannot be an entry.
     if (*length > std::numeric_limits<std::uint32_t>::max()) {
         failure = CompressFailure::TooBig;
-        return nullptr;
+        return std::nullopt;
     }
     rawSize = static_cast<std::uint32_t>(*length);
+    return file;
+}
+
+CompressOutcome compressWhole(const platform::File& file, std::uint32_t rawSize) {
+    CompressOutcome outcome;
+    CompressedFile result;
+    result.rawSize = rawSize;
     // Page buffers: on huge pages, without a fault per 4 KiB, which on a 64 MiB file took a
     // quarter of the import.
     platform::PageBuffer raw = platform::allocatePages(rawSize);
     if (!raw) {
-        failure = CompressFailure::NoMemory;
-        return nullptr;
+        outcome.failure = CompressFailure::NoMemory;
+        return outcome;
     }
-    if (file->readAt(0, raw.get(), rawSize) != rawSize) {
-        failure = CompressFailure::CantRead;
-        return nullptr;
+    if (file.readAt(0, raw.get(), rawSize) != rawSize) {
+        outcome.failure = CompressFailure::CantRead;
+        return outcome;
     }
-    return raw;
-}
-
-}  // namespace
-
-CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId,
-                                    NewFileOpen how) {
-    CompressOutcome outcome;
-    CompressedFile result;
-    platform::PageBuffer raw = readNewFile(path, archiveId, how, result.rawSize, outcome.failure);
-    if (!raw) return outcome;
-    const std::uint32_t capacity = packedCapacity(result.rawSize);
+    const std::uint32_t capacity = packedCapacity(rawSize);
     platform::PageBuffer packed = platform::allocatePages(capacity);  // fresh pages are zero-filled
     if (!packed) {
         outcome.failure = CompressFailure::NoMemory;
         return outcome;
     }
     uLongf packedLength = capacity;
-    if (compress2(packed.get(), &packedLength, raw.get(), result.rawSize, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    if (compress2(packed.get(), &packedLength, raw.get(), rawSize, Z_DEFAULT_COMPRESSION) != Z_OK) {
         outcome.failure = CompressFailure::Zlib;
         return outcome;
     }
     result.packedSize = static_cast<std::uint32_t>(packedLength);  // never above capacity, a u32
-    // An empty file keeps its 8-byte stream: with size 0 it unpacks to an empty file whatever
-    // is stored, so there is nothing to gain from storing it otherwise.
-    result.storedRaw = result.rawSize != 0 && result.packedSize >= result.rawSize;
+    result.storedRaw = storedRawFor(result.rawSize, result.packedSize);
     result.bytes = result.storedRaw ? std::move(raw) : std::move(packed);
     outcome.file = std::move(result);
     return outcome;
+}
+
+CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId,
+                                    NewFileOpen how) {
+    CompressOutcome outcome;
+    std::uint32_t rawSize = 0;
+    const std::optional<platform::File> file = openNewFile(path, archiveId, how, rawSize, outcome.failure);
+    if (!file) return outcome;
+    return compressWhole(*file, rawSize);
 }
 
 void reportCompressFailure(const std::string& path, CompressFailure failure) {

@@ -51,6 +51,22 @@ struct CompressOutcome {
 // with no link at the last component of its path (a file found in a folder someone else made).
 enum class NewFileOpen { FollowLinks, RegularOnly };
 
+// Whether a file of `rawSize` bytes whose zlib stream is `packedSize` bytes long is stored as it
+// is: the archive reads an entry as compressed only when storedSize < size, and a stream of 4 GiB
+// or more could not even be recorded. An empty file keeps its 8-byte stream: with size 0 it
+// unpacks to an empty file whatever is stored.
+constexpr bool storedRawFor(std::uint64_t rawSize, std::uint64_t packedSize) {
+    return rawSize != 0 && packedSize >= rawSize;
+}
+
+// The new file at `path`, opened as `how` says, with its length in `rawSize`; nothing, and why
+// in `failure`, when it cannot be opened, is the archive `archiveId` itself, or is 4 GiB or larger.
+std::optional<platform::File> openNewFile(const std::string& path, std::optional<platform::FileId> archiveId,
+                                          NewFileOpen how, std::uint32_t& rawSize, CompressFailure& failure);
+
+// The `rawSize` bytes of `file`, read whole and compressed with compress2 at Z_DEFAULT_COMPRESSION.
+CompressOutcome compressWhole(const platform::File& file, std::uint32_t rawSize);
+
 // compressFile without printing: safe to call from several threads at once.
 CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId = std::nullopt,
                                     NewFileOpen how = NewFileOpen::FollowLinks);

@@ -157,16 +157,23 @@ bool ArchiveUpdate::begin() {
 }
 
 bool ArchiveUpdate::write(const CompressedFile& data) {
+    return writeStored(0, data.stored()) && endChange(data.rawSize, data.storedSize());
+}
+
+bool ArchiveUpdate::writeStored(std::uint64_t offset, ByteView bytes) {
+    if (!open_ || updated_.size() >= changes_.size()) return false;
+    return archive_.writeAt(endPos_ + offset, bytes.data(), bytes.size());
+}
+
+bool ArchiveUpdate::endChange(std::uint32_t size, std::uint32_t storedSize) {
     if (!open_ || updated_.size() >= changes_.size()) return false;
     const EntryChange& change = changes_[updated_.size()];
-    const ByteView stored = data.stored();
-    if (!archive_.writeAt(endPos_, stored.data(), stored.size())) return false;
     DataBinEntry entry = dataBin_.entries[change.destFileId];  // tailBytes as loaded
     entry.dataOffset = dataOffsetFor(dataBin_.header(), endPos_);
-    entry.size = data.rawSize;
-    entry.storedSize = data.storedSize();
+    entry.size = size;
+    entry.storedSize = storedSize;
     updated_.push_back(entry);
-    endPos_ += stored.size();
+    endPos_ += storedSize;
     return true;
 }
 

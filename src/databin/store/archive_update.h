@@ -73,6 +73,11 @@ public:
     bool begin();
     // Writes the stored bytes of the next change. False on failure; then call abandon().
     bool write(const CompressedFile& data);
+    // The same in pieces: writes `bytes` of the next change's stored bytes at `offset` from
+    // their start, as often as needed; then endChange() records their length, `storedSize`, and
+    // the length they decode to, `size`. False on failure; then call abandon().
+    bool writeStored(std::uint64_t offset, ByteView bytes);
+    bool endChange(std::uint32_t size, std::uint32_t storedSize);
     // Cuts the archive after the new bytes, flushes, writes and flushes the records, and
     // removes the journal. Rolls back on failure.
     UpdateResult finish();

@@ -4,12 +4,14 @@
 #include "databin/write/backup.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <thread>
 
 #include "databin/format/entry_reader.h"
 #include "databin/format/printable.h"
 #include "databin/store/folder_path.h"
+#include "databin/write/content_match.h"
 #include "databin/write/entry_names.h"
 
 namespace databin {
@@ -18,32 +20,33 @@ namespace {
 // Files written and held open until they are flushed together; the bound keeps open handles few.
 constexpr std::size_t kFilesPerFlush = 128;
 
-// True when the regular file at `path` holds exactly the content entry `entryNumber` has now.
-bool holdsContent(const std::string& path, EntryReader& reader, std::uint32_t entryNumber) {
+// True when the regular file at `path` holds exactly the content entry `entryNumber` has now;
+// `problem` receives the entry's problem, if any.
+bool holdsContent(const std::string& path, EntryReader& reader, std::uint32_t entryNumber,
+                  std::optional<EntryProblem>& problem) {
     const std::optional<platform::File> file = platform::File::openRegularNoFollow(path);
-    if (!file) return false;
-    const std::optional<std::uint64_t> size = file->size();
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t offset = 0;
-    bool same = size.has_value();
-    reader.readBounded(entryNumber, [&](ByteView piece, bool last, const std::optional<EntryProblem>&) {
-        if (!same) return;
-        bytes.resize(piece.size());
-        same = file->readAt(offset, bytes.data(), bytes.size()) == bytes.size() &&
-               std::equal(piece.begin(), piece.end(), bytes.begin());
-        offset += piece.size();
-        if (last) same = same && offset == *size;
-    });
-    return same;
+    const std::optional<std::uint64_t> size = file ? file->size() : std::nullopt;
+    return size && matchContent(*file, *size, reader, entryNumber, &problem) == ContentMatch::Same;
 }
 
-// Writes the content of entry `entryNumber`, piece by piece, into `file`.
-bool writeContent(platform::File& file, EntryReader& reader, std::uint32_t entryNumber) {
+// Writes the content of entry `entryNumber`, piece by piece, into `file`; `problem` receives the
+// entry's problem, if any.
+bool writeContent(platform::File& file, EntryReader& reader, std::uint32_t entryNumber,
+                  std::optional<EntryProblem>& problem) {
     bool written = true;
-    reader.readBounded(entryNumber, [&](ByteView piece, bool, const std::optional<EntryProblem>&) {
+    reader.readBounded(entryNumber, [&](ByteView piece, bool last, const std::optional<EntryProblem>& found) {
         written = written && file.write(piece.data(), piece.size());
+        if (last) problem = found;
     });
     return written;
+}
+
+// The lines of a backup stopped by a damaged entry.
+void reportDamaged(const EntryProblem& problem) {
+    printProblem(problem);
+    std::printf("ERROR!! A backup cannot hold entry %" PRIu32
+                " as it is, so nothing is changed; --force backs up what can be read.\n",
+                problem.entryNumber);
 }
 
 // Files written and not yet flushed, with their paths.
@@ -85,6 +88,32 @@ void removeAll(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) (void)platform::removeFile(path);  // best effort: the failure is reported
 }
 
+// For each of `names`, whether a file of that name is in `backupDir` already holding exactly the
+// entry's content now: it is kept. Nothing, after the error line, when one holds anything else
+// (NameTaken in `refusal`), or when `wholeOnly` and an entry read here is damaged (Damaged).
+std::optional<std::vector<bool>> keptFiles(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
+                                           const std::vector<std::string>& names, EntryReader& reader, bool wholeOnly,
+                                           BackupResult& refusal) {
+    std::vector<bool> kept(names.size(), false);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string path = joinPath(backupDir, names[i]);
+        if (platform::pathKindOf(path) == platform::PathKind::Missing) continue;
+        std::optional<EntryProblem> problem;
+        kept[i] = holdsContent(path, reader, entryNumbers[i], problem);
+        if (problem && wholeOnly) {
+            reportDamaged(*problem);
+            refusal = BackupResult::Damaged;
+            return std::nullopt;
+        }
+        if (kept[i]) continue;
+        std::printf("ERROR!! The backup folder %s already holds %s; nothing is changed.\n",
+                    printable(backupDir).c_str(), printable(names[i]).c_str());
+        refusal = BackupResult::NameTaken;
+        return std::nullopt;
+    }
+    return kept;
+}
+
 }  // namespace
 
 std::vector<std::string> backupNames(const std::vector<std::uint32_t>& entryNumbers, const DataBin& dataBin,
@@ -96,43 +125,49 @@ std::vector<std::string> backupNames(const std::vector<std::uint32_t>& entryNumb
     return names;
 }
 
-std::optional<std::vector<bool>> backupNamesFree(const std::string& backupDir,
-                                                 const std::vector<std::uint32_t>& entryNumbers,
-                                                 const std::vector<std::string>& names, const DataBin& dataBin,
-                                                 const platform::File& archive) {
+BackupResult checkBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
+                         const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
+                         bool wholeOnly) {
     EntryReader reader(dataBin, archive);
-    std::vector<bool> kept(names.size(), false);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string path = joinPath(backupDir, names[i]);
-        if (platform::pathKindOf(path) == platform::PathKind::Missing) continue;
-        kept[i] = holdsContent(path, reader, entryNumbers[i]);
-        if (kept[i]) continue;
-        std::printf("ERROR!! The backup folder %s already holds %s; nothing is changed.\n", backupDir.c_str(),
-                    printable(names[i]).c_str());
-        return std::nullopt;
+    BackupResult refusal = BackupResult::Written;
+    if (!keptFiles(backupDir, entryNumbers, names, reader, wholeOnly, refusal)) return refusal;
+    for (std::size_t i = 0; i < entryNumbers.size() && wholeOnly; ++i) {
+        std::optional<EntryProblem> problem;
+        reader.readBounded(entryNumbers[i], [&](ByteView, bool last, const std::optional<EntryProblem>& found) {
+            if (last) problem = found;
+        });
+        if (problem) {
+            reportDamaged(*problem);
+            return BackupResult::Damaged;
+        }
     }
-    return kept;
+    return BackupResult::Written;
 }
 
 BackupResult writeBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
-                         const std::string& archivePath) {
-    const std::optional<std::vector<bool>> kept = backupNamesFree(backupDir, entryNumbers, names, dataBin, archive);
-    if (!kept) return BackupResult::NameTaken;
+                         const std::string& archivePath, bool wholeOnly) {
+    EntryReader reader(dataBin, archive);
+    BackupResult refusal = BackupResult::Written;
+    const std::optional<std::vector<bool>> kept = keptFiles(backupDir, entryNumbers, names, reader, wholeOnly, refusal);
+    if (!kept) return refusal;
+    const std::string shownArchive = printable(archivePath);
     if (!makeDirs(backupDir) || !platform::isDirectory(backupDir)) {
-        std::printf("ERROR!! Can't create the backup folder %s; %s is unchanged.\n", backupDir.c_str(),
-                    archivePath.c_str());
+        std::printf("ERROR!! Can't create the backup folder %s; %s is unchanged.\n", printable(backupDir).c_str(),
+                    shownArchive.c_str());
         return BackupResult::Failed;
     }
-    EntryReader reader(dataBin, archive);
     std::vector<std::string> created;  // removed again on failure; a kept file is not ours to remove
     Unflushed unflushed;
     std::string failedPath;
-    const auto fail = [&](const std::string& path) {
+    const auto removeWritten = [&] {
         unflushed = Unflushed{};  // closed before their removal, as Windows needs
         removeAll(created);
+    };
+    const auto fail = [&](const std::string& path) {
+        removeWritten();
         std::printf("ERROR!! Can't write the backup file %s; %s is unchanged.\n", printable(path).c_str(),
-                    archivePath.c_str());
+                    shownArchive.c_str());
         return BackupResult::Failed;
     };
     for (std::size_t i = 0; i < entryNumbers.size(); ++i) {
@@ -141,10 +176,18 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
         // it is flushed with the others.
         std::optional<platform::File> file =
             (*kept)[i] ? platform::File::openForOverwrite(path) : platform::File::createNew(path);
-        if (file && !(*kept)[i]) created.push_back(path);
-        if (!file || (!(*kept)[i] && !writeContent(*file, reader, entryNumbers[i]))) return fail(path);
-        unflushed.files.push_back(std::move(*file));
+        if (!file) return fail(path);
+        if (!(*kept)[i]) created.push_back(path);
+        std::optional<EntryProblem> problem;
+        const bool written = (*kept)[i] || writeContent(*file, reader, entryNumbers[i], problem);
+        unflushed.files.push_back(std::move(*file));  // so that a failure closes it before removing it
         unflushed.paths.push_back(path);
+        if (!written) return fail(path);
+        if (problem && wholeOnly) {
+            removeWritten();
+            reportDamaged(*problem);
+            return BackupResult::Damaged;
+        }
         if (unflushed.files.size() == kFilesPerFlush && !flushAll(unflushed, failedPath)) return fail(failedPath);
     }
     if (!flushAll(unflushed, failedPath)) return fail(failedPath);
@@ -152,8 +195,8 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
     if (!names.empty() &&
         !(platform::syncFolderOf(joinPath(backupDir, names.back())) && platform::syncFolderOf(backupDir))) {
         removeAll(created);
-        std::printf("ERROR!! Can't write the backup folder %s; %s is unchanged.\n", backupDir.c_str(),
-                    archivePath.c_str());
+        std::printf("ERROR!! Can't write the backup folder %s; %s is unchanged.\n", printable(backupDir).c_str(),
+                    shownArchive.c_str());
         return BackupResult::Failed;
     }
     return BackupResult::Written;

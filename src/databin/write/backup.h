@@ -15,6 +15,8 @@ namespace databin {
 enum class BackupResult {
     Written,    // every file written and flushed, and the folder
     NameTaken,  // the folder holds a file of one of the names with other bytes: nothing was written
+    Damaged,    // an entry's content cannot be read in full, so no backup could put it back as it
+                // is: what was written is removed again
     Failed,     // the folder or a file could not be written: what was written is removed again
 };
 
@@ -22,22 +24,23 @@ enum class BackupResult {
 std::vector<std::string> backupNames(const std::vector<std::uint32_t>& entryNumbers, const DataBin& dataBin,
                                      const platform::File& archive);
 
-// Whether the backup of entries `entryNumbers` may go into `backupDir` under `names`: for each
-// name, whether a file of that name is there already holding exactly the entry's content now
-// (left by a run cut short before the archive changed: it is kept). When a file of one of the
-// names holds anything else, prints the error line naming the first one and returns nothing, so
-// that a second backup never replaces a first one's files.
-std::optional<std::vector<bool>> backupNamesFree(const std::string& backupDir,
-                                                 const std::vector<std::uint32_t>& entryNumbers,
-                                                 const std::vector<std::string>& names, const DataBin& dataBin,
-                                                 const platform::File& archive);
+// What writeBackup would do, printing the same error line (the dry run's backup): Written when
+// it could write the backup. Reads every entry when `wholeOnly`.
+BackupResult checkBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
+                         const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
+                         bool wholeOnly);
 
 // Writes the content of each entry of `entryNumbers` (as the unpack writes it) into
-// `backupDir`, created when missing, under `names` (backupNames()), keeping the files that hold
-// it already (backupNamesFree), then flushes every file and the folder. Entries are read in
-// bounded pieces. Prints an error line on any failure, saying that `archivePath` is unchanged.
+// `backupDir`, created when missing, under `names` (backupNames()), then flushes every file and
+// the folder. A file of one of the names there already that holds exactly the entry's content
+// now (left by a run cut short before the archive changed) is kept; one that holds anything else
+// stops it before anything is written (NameTaken), so that a second backup never replaces a first
+// one's files. Entries are read in bounded pieces. With `wholeOnly`, an entry whose content cannot be read in full
+// stops it: restored from the backup, it would be another entry, and its stored bytes, no longer named by any record,
+// would go at the next compaction; without, its backup holds what can be read. Prints an error line on any failure,
+// saying that `archivePath` is unchanged.
 BackupResult writeBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
-                         const std::string& archivePath);
+                         const std::string& archivePath, bool wholeOnly);
 
 }  // namespace databin

@@ -1,5 +1,6 @@
 // The folder import: matching files to entries, leaving unchanged ones alone, and one update
-// for the rest, compressed on every thread and written in entry order.
+// for the rest, compressed on every thread (a long file in pieces, as it is written) and written
+// in entry order.
 #include "databin/write/import_dir.h"
 
 #include <algorithm>
@@ -16,13 +17,17 @@
 #include "databin/store/folder_path.h"
 #include "databin/write/backup.h"
 #include "databin/write/cancel.h"
+#include "databin/write/compress_pieces.h"
+#include "databin/write/content_match.h"
 #include "databin/write/folder_check.h"
 #include "databin/write/open_failure_report.h"
 
 namespace databin {
 namespace {
 
-// Bytes that files read and compressed but not yet written may hold at once.
+// Bytes that files read and compressed but not yet written may hold at once. A file is held
+// whole only up to kWholeCompressLimit, and compared with its entry whole only up to
+// kWholeReadLimit: any longer one goes in pieces, in constant memory.
 constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
 // An empty file is stored as its 8-byte zlib stream; any other is stored in at most its own length.
 constexpr std::uint64_t kEmptyStreamSize = 8;
@@ -121,13 +126,16 @@ Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& 
     }
     result.size = *size;
     if (*size != entry.size) return result;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-    if (opened->readAt(0, bytes.data(), bytes.size()) != bytes.size()) {
-        result.failure = CompressFailure::CantRead;
-        return result;
+    switch (matchContent(*opened, *size, reader, static_cast<std::uint32_t>(file.entryNumber))) {
+        case ContentMatch::Same:
+            result.changed = false;
+            break;
+        case ContentMatch::CantRead:
+            result.failure = CompressFailure::CantRead;
+            break;
+        case ContentMatch::Differs:
+            break;
     }
-    const ByteView content = reader.read(static_cast<std::uint32_t>(file.entryNumber)).content;
-    result.changed = !std::equal(content.begin(), content.end(), bytes.begin(), bytes.end());
     return result;
 }
 
@@ -139,7 +147,7 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
     progress.plan(matched.size());
     std::vector<NamedFile> changed;
     const auto weightOf = [&](std::size_t job) {
-        return 2 * std::uint64_t{dataBin.entries[matched[job].entryNumber].size};
+        return 2 * std::min<std::uint64_t>(dataBin.entries[matched[job].entryNumber].size, kWholeReadLimit);
     };
     const auto work = [&](EntryReader& reader, std::size_t job) {
         return compare(matched[job], dataBin.entries[matched[job].entryNumber], reader);
@@ -163,11 +171,68 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
 }
 
 // "Replaced entry N with NAME: B bytes (S stored).", or with another verb.
-std::string replacedLine(const char* verb, const NamedFile& file, const CompressedFile& compressed) {
+std::string replacedLine(const char* verb, const NamedFile& file, const PiecesOutcome& stored) {
     char sizes[64];
-    std::snprintf(sizes, sizeof sizes, ": %" PRIu32 " bytes (%" PRIu32 " stored).", compressed.rawSize,
-                  compressed.storedSize());
+    std::snprintf(sizes, sizeof sizes, ": %" PRIu32 " bytes (%" PRIu32 " stored).", stored.rawSize, stored.storedSize);
     return std::string(verb) + " entry " + std::to_string(file.entryNumber) + " with " + printable(file.name) + sizes;
+}
+
+// A changed file as a worker leaves it: compressed whole, or only opened when it is too long for
+// that, to be compressed in pieces as its bytes are stored.
+struct Prepared {
+    CompressOutcome whole;
+    std::optional<platform::File> opened;
+    std::uint32_t rawSize = 0;
+};
+
+Prepared prepare(const NamedFile& file, std::optional<platform::FileId> archiveId, NewFileOpen how) {
+    Prepared prepared;
+    std::optional<platform::File> opened =
+        openNewFile(file.path, archiveId, how, prepared.rawSize, prepared.whole.failure);
+    if (!opened) return prepared;
+    if (compressesWhole(prepared.rawSize)) {
+        prepared.whole = compressWhole(*opened, prepared.rawSize);
+    } else {
+        prepared.opened = std::move(opened);
+    }
+    return prepared;
+}
+
+// Hands the stored bytes of `prepared` to `sink`: at once, or compressed in pieces now.
+PiecesOutcome store(const Prepared& prepared, const StoredSink& sink) {
+    if (prepared.opened) return compressInPieces(*prepared.opened, prepared.rawSize, sink);
+    PiecesOutcome outcome{.failure = prepared.whole.failure};
+    if (!prepared.whole.file) return outcome;
+    const CompressedFile& file = *prepared.whole.file;
+    outcome.rawSize = file.rawSize;
+    outcome.storedSize = file.storedSize();
+    outcome.storedRaw = file.storedRaw;
+    outcome.sinkFailed = !sink(0, file.stored());
+    return outcome;
+}
+
+// Prepares the changed files on every thread, opened as `how` says, and stores each, in entry
+// order, through `sink`, which `stored` is told of once it has all of a file's bytes; a file
+// that cannot be read is reported. False when a file failed, the sink or `stored` refused, or a
+// stop was asked.
+bool storeInOrder(const std::vector<NamedFile>& changed, const platform::File& archive, unsigned threadCount,
+                  NewFileOpen how, FileProgress& progress, const StoredSink& sink,
+                  const std::function<bool(std::size_t job, const PiecesOutcome& stored)>& stored) {
+    const std::optional<platform::FileId> archiveId = archive.id();
+    const auto weightOf = [&](std::size_t job) { return 2 * std::min(changed[job].size, kWholeCompressLimit); };
+    const auto work = [&](std::size_t job) { return prepare(changed[job], archiveId, how); };
+    const auto commit = [&](std::size_t job, Prepared& prepared) {
+        const PiecesOutcome outcome = store(prepared, sink);
+        if (outcome.failure != CompressFailure::None) {
+            progress.clear();
+            reportCompressFailure(printable(changed[job].path), outcome.failure);
+            return false;
+        }
+        if (outcome.sinkFailed || !stored(job, outcome)) return false;
+        progress.done(outcome.rawSize);
+        return !progress.stop();
+    };
+    return runInOrder<Prepared>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
 }
 
 // The dry run's part of replaceAll: every changed file compressed, as a real run would, and its
@@ -175,22 +240,14 @@ std::string replacedLine(const char* verb, const NamedFile& file, const Compress
 std::optional<std::vector<std::string>> compressOnly(const std::vector<NamedFile>& changed,
                                                      const platform::File& archive, unsigned threadCount,
                                                      FileProgress& progress) {
-    const std::optional<platform::FileId> archiveId = archive.id();
     std::vector<std::string> lines;
-    const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
-    const auto work = [&](std::size_t job) { return compressFileQuietly(changed[job].path, archiveId); };
-    const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
-        if (outcome.failure != CompressFailure::None) {
-            progress.clear();
-            reportCompressFailure(changed[job].path, outcome.failure);
-            return false;
-        }
-        lines.push_back(replacedLine("Would replace", changed[job], *outcome.file));
-        progress.done(outcome.file->rawSize);
-        return !progress.stop();
+    const auto discard = [](std::uint64_t, ByteView) { return true; };
+    const auto stored = [&](std::size_t job, const PiecesOutcome& outcome) {
+        lines.push_back(replacedLine("Would replace", changed[job], outcome));
+        return true;
     };
     const bool allDone =
-        runInOrder<CompressOutcome>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
+        storeInOrder(changed, archive, threadCount, NewFileOpen::FollowLinks, progress, discard, stored);
     progress.clear();
     if (!allDone) return std::nullopt;
     return lines;
@@ -228,28 +285,18 @@ ImportDirResult replaceAll(const std::vector<NamedFile>& changed, platform::File
         reportWriteFailure(archivePath, UpdateResult::Failed);
         return ImportDirResult::FileFailed;
     }
-    const std::optional<platform::FileId> archiveId = archive.id();
     bool writeFailed = false;
-    const auto weightOf = [&](std::size_t job) { return 2 * changed[job].size; };
-    const auto work = [&](std::size_t job) {
-        return compressFileQuietly(changed[job].path, archiveId, NewFileOpen::RegularOnly);
+    const auto sink = [&](std::uint64_t offset, ByteView bytes) {
+        writeFailed = !update.writeStored(offset, bytes);
+        return !writeFailed;
     };
-    const auto commit = [&](std::size_t job, CompressOutcome& outcome) {
-        if (outcome.failure != CompressFailure::None) {
-            progress.clear();
-            reportCompressFailure(printable(changed[job].path), outcome.failure);
-            return false;
-        }
-        if (!update.write(*outcome.file)) {
-            writeFailed = true;
-            return false;
-        }
-        lines.push_back(replacedLine("Replaced", changed[job], *outcome.file));
-        progress.done(outcome.file->rawSize);
-        return !progress.stop();
+    const auto stored = [&](std::size_t job, const PiecesOutcome& outcome) {
+        writeFailed = !update.endChange(outcome.rawSize, outcome.storedSize);
+        if (!writeFailed) lines.push_back(replacedLine("Replaced", changed[job], outcome));
+        return !writeFailed;
     };
     const bool allWritten =
-        runInOrder<CompressOutcome>(changed.size(), options.threadCount, kBytesInFlight, weightOf, work, commit);
+        storeInOrder(changed, archive, options.threadCount, NewFileOpen::RegularOnly, progress, sink, stored);
     // A stop asked after the last file is still honoured: the records are not written yet.
     const UpdateResult result = allWritten && !progress.stop() ? update.finish() : update.abandon();
     progress.clear();
@@ -273,22 +320,23 @@ std::vector<FolderFile> folderFilesOf(const std::vector<NamedFile>& matched) {
     return files;
 }
 
-// Writes the backup of the entries the changed files replace (in a dry run, only checks that
-// its names are free), or prints why not and says what that makes the result.
+// Writes the backup of the entries the changed files replace (in a dry run, only checks that it
+// could), or prints why not and says what that makes the result.
 ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dataBin, const platform::File& archive,
                        const std::string& archivePath, const ImportDirOptions& options) {
     std::vector<std::uint32_t> entryNumbers;
     entryNumbers.reserve(changed.size());
     for (const NamedFile& file : changed) entryNumbers.push_back(static_cast<std::uint32_t>(file.entryNumber));
     const std::vector<std::string> names = backupNames(entryNumbers, dataBin, archive);
-    if (options.dryRun)
-        return backupNamesFree(options.backupDir, entryNumbers, names, dataBin, archive) ? ImportDirResult::Done
-                                                                                         : ImportDirResult::Refused;
-    switch (writeBackup(options.backupDir, entryNumbers, names, dataBin, archive, archivePath)) {
+    const bool wholeOnly = !options.force;
+    switch (options.dryRun
+                ? checkBackup(options.backupDir, entryNumbers, names, dataBin, archive, wholeOnly)
+                : writeBackup(options.backupDir, entryNumbers, names, dataBin, archive, archivePath, wholeOnly)) {
         case BackupResult::Written:
             return ImportDirResult::Done;
         case BackupResult::NameTaken:
             return ImportDirResult::Refused;
+        case BackupResult::Damaged:
         case BackupResult::Failed:
             break;
     }

@@ -34,7 +34,8 @@ struct ImportDirOptions {
     // When not empty: the current content of every entry about to be replaced is written there
     // under the unpack's names, and flushed, before the archive changes (see writeBackup).
     std::string backupDir;
-    // Puts back files whose names the archive contradicts (see folderFitsArchive) all the same.
+    // Puts back files whose names the archive contradicts (see folderFitsArchive) all the same,
+    // and backs up an entry that cannot be read in full as far as it can be read (see writeBackup).
     bool force = false;
     // Files compared, then files compressed and written. It is asked after each file whether to
     // stop; when it asks, what was written is rolled back and "Cancelled; ARCHIVE is unchanged."
