@@ -28,8 +28,8 @@ CloserPool::~CloserPool() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void CloserPool::close(File file, std::uint64_t tag, std::string path) {
-    Pending pending{std::move(file), {tag, std::move(path)}};
+void CloserPool::close(File file, std::uint64_t tag, std::string path, bool flushFirst) {
+    Pending pending{std::move(file), {tag, std::move(path)}, flushFirst};
     if (threadLimit_ == 0) {
         closeOne(pending);
         return;
@@ -59,7 +59,8 @@ std::vector<FailedClose> CloserPool::finish() {
 
 // Closes on the calling thread, with the lock not held.
 void CloserPool::closeOne(Pending& pending) {
-    if (pending.file.close()) return;
+    const bool flushed = !pending.flushFirst || pending.file.sync();
+    if (pending.file.close() && flushed) return;
     const std::lock_guard<std::mutex> lock(mutex_);
     failed_.push_back(std::move(pending.label));
 }

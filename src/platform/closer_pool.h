@@ -1,7 +1,8 @@
 // Closing written files off the thread that writes them. On Windows a file's close is where
 // antivirus filters scan what was written, synchronously, and it can cost milliseconds where the
 // writes cost microseconds: a pool of closer threads lets the writing thread go on to the next
-// file meanwhile. The pool holds handles only, never buffers, and at most kMaxOutstandingCloses
+// file meanwhile. Files to be flushed to the disk before their close (a backup's) are flushed
+// there too, side by side. The pool holds handles only, never buffers, and at most kMaxOutstandingCloses
 // of them at once.
 #pragma once
 
@@ -45,9 +46,10 @@ public:
     CloserPool& operator=(const CloserPool&) = delete;
 
     // Closes `file`, written at `path`, on a closer thread (or here, when the pool has none);
-    // `tag` names it among the failures. A new thread starts when no closer is free and the
-    // limit allows.
-    void close(File file, std::uint64_t tag, std::string path);
+    // `tag` names it among the failures. With `flushFirst`, the file is flushed to the disk
+    // before it is closed, and a failed flush fails it too: files flushed side by side share
+    // the file system's commits. A new thread starts when no closer is free and the limit allows.
+    void close(File file, std::uint64_t tag, std::string path, bool flushFirst = false);
     // Waits for every close handed over so far and returns those that failed, by ascending
     // tag; they are not returned again.
     std::vector<FailedClose> finish();
@@ -56,6 +58,7 @@ private:
     struct Pending {
         File file;
         FailedClose label;
+        bool flushFirst;
     };
     void closeOne(Pending& pending);
     void serve();

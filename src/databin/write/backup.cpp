@@ -1,24 +1,21 @@
-// Writing the backup: every file created new and written, then flushed in batches, then the
-// folder flushed once; on any failure every file written so far is removed, so that no partial
-// backup stands in the way of the next attempt. Entries are read in bounded pieces.
+// Writing the backup: every file created new and written, flushed and closed on the closer pool
+// while the next is written, then the folder flushed once; on any failure every file written so far is removed, so that
+// no partial backup stands in the way of the next attempt. Entries are read in bounded pieces.
 #include "databin/write/backup.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <thread>
 
 #include "databin/format/entry_reader.h"
 #include "databin/format/printable.h"
 #include "databin/store/folder_path.h"
 #include "databin/write/content_match.h"
 #include "databin/write/entry_names.h"
+#include "platform/closer_pool.h"
 
 namespace databin {
 namespace {
-
-// Files written and held open until they are flushed together; the bound keeps open handles few.
-constexpr std::size_t kFilesPerFlush = 128;
 
 // True when the regular file at `path` holds exactly the content entry `entryNumber` has now;
 // `problem` receives the entry's problem, if any.
@@ -47,41 +44,6 @@ void reportDamaged(const EntryProblem& problem) {
     std::printf("ERROR!! A backup cannot hold entry %" PRIu32
                 " as it is, so nothing is changed; --force backs up what can be read.\n",
                 problem.entryNumber);
-}
-
-// Files written and not yet flushed, with their paths.
-struct Unflushed {
-    std::vector<platform::File> files;
-    std::vector<std::string> paths;
-};
-
-// Flushed one after the other, each new file waits for its own commit of the file system;
-// flushed side by side, they share commits.
-constexpr std::size_t kFlushThreads = 8;
-
-// Flushes and closes every file of `unflushed`; on failure, names the path that failed.
-bool flushAll(Unflushed& unflushed, std::string& failedPath) {
-    std::vector<platform::File>& files = unflushed.files;
-    std::vector<char> flushed(files.size(), 0);
-    {
-        const std::size_t threadCount = std::min(kFlushThreads, files.size());
-        std::vector<std::jthread> threads;
-        threads.reserve(threadCount);
-        for (std::size_t first = 0; first < threadCount; ++first) {
-            threads.emplace_back([&files, &flushed, first, threadCount] {
-                for (std::size_t i = first; i < files.size(); i += threadCount) flushed[i] = files[i].sync() ? 1 : 0;
-            });
-        }
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!(flushed[i] != 0 && files[i].close())) {
-            failedPath = unflushed.paths[i];
-            return false;
-        }
-    }
-    files.clear();
-    unflushed.paths.clear();
-    return true;
 }
 
 void removeAll(const std::vector<std::string>& paths) {
@@ -158,10 +120,12 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
         return BackupResult::Failed;
     }
     std::vector<std::string> created;  // removed again on failure; a kept file is not ours to remove
-    Unflushed unflushed;
-    std::string failedPath;
+    // Each file written is flushed and closed on the closer pool while the next is written:
+    // flushed one after the other, each would wait for its own commit of the file system;
+    // flushed side by side, they share commits.
+    platform::CloserPool closer;
     const auto removeWritten = [&] {
-        unflushed = Unflushed{};  // closed before their removal, as Windows needs
+        (void)closer.finish();  // closed before their removal, as Windows needs
         removeAll(created);
     };
     const auto fail = [&](const std::string& path) {
@@ -180,17 +144,18 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
         if (!(*kept)[i]) created.push_back(path);
         std::optional<EntryProblem> problem;
         const bool written = (*kept)[i] || writeContent(*file, reader, entryNumbers[i], problem);
-        unflushed.files.push_back(std::move(*file));  // so that a failure closes it before removing it
-        unflushed.paths.push_back(path);
-        if (!written) return fail(path);
-        if (problem && wholeOnly) {
+        if (!written || (problem && wholeOnly)) {
+            file.reset();  // closed before its removal
+            if (!written) return fail(path);
             removeWritten();
             reportDamaged(*problem);
             return BackupResult::Damaged;
         }
-        if (unflushed.files.size() == kFilesPerFlush && !flushAll(unflushed, failedPath)) return fail(failedPath);
+        closer.close(std::move(*file), i, path, /*flushFirst=*/true);
     }
-    if (!flushAll(unflushed, failedPath)) return fail(failedPath);
+    if (const std::vector<platform::FailedClose> failed = closer.finish(); !failed.empty()) {
+        return fail(failed.front().path);
+    }
     // The folder holds the new names, and its parent the folder itself when it was just made.
     if (!names.empty() &&
         !(platform::syncFolderOf(joinPath(backupDir, names.back())) && platform::syncFolderOf(backupDir))) {
