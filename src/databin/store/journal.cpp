@@ -226,14 +226,30 @@ Inspection inspect(const std::string& journalPath, const platform::File& archive
             break;
     }
     // Opened without following a link or waiting: what was checked above may have been swapped.
+    const auto unjudged = [&seen](const char* reason) {
+        seen.look = {JournalKind::Unjudged, reason};
+        return std::move(seen);
+    };
     seen.journal = platform::File::openRegularNoFollow(journalPath);
     if (!seen.journal) {
-        if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return seen;
-        return foreign("a file that cannot be read, or no regular file");
+        constexpr const char* kCantRead = "a file that cannot be read, or no regular file";
+        switch (platform::pathKindOf(journalPath)) {
+            case platform::PathKind::Missing:
+                return seen;
+            case platform::PathKind::Regular:  // it could be the journal of an update cut short
+                return unjudged(kCantRead);
+            case platform::PathKind::Directory:
+            case platform::PathKind::Link:
+            case platform::PathKind::Other:
+                break;
+        }
+        return foreign(kCantRead);
     }
     // A second name could bring back a journal of an update that has since ended.
     if (!seen.journal->hasOneName()) return foreign("a file with another name too");
-    if (!seen.journal->madeByOwnerOf(archive)) return foreign("made by a user who does not own the archive");
+    const std::optional<bool> byAWriter = seen.journal->madeByAWriterOf(archive);
+    if (!byAWriter) return unjudged("made by a user whose groups are not known");
+    if (!*byAWriter) return foreign("made by a user who cannot write the archive");
     seen.loaded = readJournal(*seen.journal);
     if (!seen.loaded) {
         seen.look.kind = JournalKind::Torn;
@@ -314,6 +330,7 @@ Rollback rollBack(const std::string& journalPath, platform::File& archive) {
         case JournalKind::Pending:
             return undo(*seen.loaded, archive, *seen.journal) ? Rollback::Done : Rollback::Failed;
         case JournalKind::Absent:
+        case JournalKind::Unjudged:
             return Rollback::Failed;
         case JournalKind::Foreign:
         case JournalKind::Torn:
