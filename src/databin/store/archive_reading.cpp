@@ -11,9 +11,22 @@
 
 namespace databin {
 
+namespace {
+
+// The archive held shared, opened anew once should a compaction have put a new file in its place
+// while this waited for it.
+platform::File::Held holdForReading(const std::string& archivePath) {
+    const auto hold = [&] { return platform::File::holdShared(archivePath); };
+    platform::File::Held held = waitToHold(hold);
+    if (held.file && !held.file->isAt(archivePath)) held = waitToHold(hold);
+    return held;
+}
+
+}  // namespace
+
 Opening openForReading(const std::string& archivePath) {
     for (bool settled = false;; settled = true) {
-        platform::File::Held held = waitToHold([&] { return platform::File::holdShared(archivePath); });
+        platform::File::Held held = holdForReading(archivePath);
         if (!held.file) {
             if (held.busy) return OpenFailure::Busy;
             return platform::pathExists(archivePath) ? OpenFailure::Unreadable : OpenFailure::Missing;
