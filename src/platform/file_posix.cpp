@@ -48,7 +48,7 @@ int lockRetrying(int fd, int operation) {
 // True when the user `uid` belongs to the group `gid`, by its main group or another; nothing when
 // the system knows no user `uid`.
 std::optional<bool> isInGroup(uid_t uid, gid_t gid) {
-    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    const long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(static_cast<std::size_t>(bufferSize > 0 ? bufferSize : 16384));
     struct passwd entry;
     struct passwd* found = nullptr;
