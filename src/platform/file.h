@@ -91,11 +91,20 @@ public:
     // users than `model` is. Where the system allows, it gets `model`'s owner and group, then
     // `model`'s permissions exactly.
     static std::optional<File> createNewLike(const std::string& path, const File& model);
+    // What an open that holds a file got: the file, or nothing and whether that is only because
+    // another holder has it now (worth waiting for), as opposed to a missing or forbidden file.
+    struct Held;
+    // Opens an existing file for reading, held shared: other shared holders (readers) may have it
+    // too, an exclusive one (an update) may not, neither before nor while this handle is open. On
+    // Windows the share mode does it (an update shares nothing), elsewhere an advisory lock on
+    // the open file, which holds against other threads of this process too. Where the file system
+    // has no locks, the file is opened without one, as it always was. Never waits.
+    static Held holdShared(const std::string& path);
     // Opens an existing file for reading and writing without creating or truncating it, held
-    // exclusively: while it is open, no other opener of this kind (another update) may have it.
-    // On Windows no other opener at all may, so whatever this process reads of the file while
-    // it holds it is read through this handle.
-    static std::optional<File> openExistingExclusive(const std::string& path);
+    // exclusively: while it is open, no other holder, shared or exclusive, may have it. On
+    // Windows no other opener at all may, so whatever this process reads of the file while it
+    // holds it is read through this handle. Never waits.
+    static Held holdExclusive(const std::string& path);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -107,10 +116,13 @@ public:
     std::optional<FileId> id() const;
     // True when the handle is on a regular file (not a folder, a FIFO or a device).
     bool isRegular() const;
-    // True when this file was made by the owner of `other`, by the user running the tool or by
-    // the administrator, so that no other user can have planted it (always true on Windows,
-    // whose files the tool does not check for owners).
-    bool madeByOwnerOf(const File& other) const;
+    // True when this file was made by a user who may write `other` (its owner, a member of its
+    // group when the group may write it, anyone when everyone may), by the user running the tool
+    // or by the administrator; false when it can only have been planted by someone else; nothing
+    // when that cannot be told (a file that cannot be looked at, or a maker whose groups the
+    // system does not know). Always true on Windows, whose files the tool does not check for
+    // owners.
+    std::optional<bool> madeByAWriterOf(const File& other) const;
     // True when the file has this one name: no hard link elsewhere shares its bytes.
     bool hasOneName() const;
     // True when `path` names this very file now, not another one put in its place since it was
@@ -137,6 +149,11 @@ private:
     explicit File(std::intptr_t handle) : handle_(handle) {}
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle_ = kNoHandle;  // a file descriptor, or a Windows HANDLE
+};
+
+struct File::Held {
+    std::optional<File> file;
+    bool busy = false;  // nothing, because another holder has the file
 };
 
 // Puts the file at `from` in the place of the file at `to`, in one step: at every instant `to`

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/write_faults.h"
 
@@ -32,6 +35,35 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
         fd = ::open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int lockRetrying(int fd, int operation) {
+    int result;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// True when the user `uid` belongs to the group `gid`, by its main group or another; nothing when
+// the system knows no user `uid`.
+std::optional<bool> isInGroup(uid_t uid, gid_t gid) {
+    const long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(bufferSize > 0 ? bufferSize : 16384));
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return std::nullopt;
+    if (entry.pw_gid == gid) return true;
+    std::vector<gid_t> groups(64);
+    for (;;) {
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<std::size_t>(count));
+            return std::find(groups.begin(), groups.end(), gid) != groups.end();
+        }
+        if (static_cast<std::size_t>(count) <= groups.size()) return std::nullopt;
+        groups.resize(static_cast<std::size_t>(count));
+    }
 }
 
 PathKind kindOf(const struct stat& info) {
@@ -186,14 +218,23 @@ std::optional<File> File::openForOverwrite(const std::string& path) {
     return File(fd);
 }
 
-std::optional<File> File::openExistingExclusive(const std::string& path) {
-    const int fd = openRetrying(path.c_str(), O_RDWR);
-    if (fd < 0) return std::nullopt;
+// POSIX has no share mode; an advisory lock held for the handle's life keeps readers and updates
+// of the same archive apart, as the share modes do on Windows. flock() locks belong to the open
+// file, not to the process as fcntl()'s do, so two opens in one process exclude each other too.
+File::Held File::holdShared(const std::string& path) {
+    const int fd = openRetrying(path.c_str(), O_RDONLY);
+    if (fd < 0) return {};
     File file(fd);
-    // POSIX has no share mode; an advisory lock held for the handle's life keeps a second
-    // import of the same archive out, as the share mode does on Windows.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
-    return file;
+    if (lockRetrying(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return {std::nullopt, true};
+    return {std::move(file), false};
+}
+
+File::Held File::holdExclusive(const std::string& path) {
+    const int fd = openRetrying(path.c_str(), O_RDWR);
+    if (fd < 0) return {};
+    File file(fd);
+    if (lockRetrying(fd, LOCK_EX | LOCK_NB) != 0) return {std::nullopt, errno == EWOULDBLOCK};
+    return {std::move(file), false};
 }
 
 std::optional<std::uint64_t> File::size() const {
@@ -213,11 +254,14 @@ bool File::isRegular() const {
     return ::fstat(fdOf(handle_), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool File::madeByOwnerOf(const File& other) const {
+std::optional<bool> File::madeByAWriterOf(const File& other) const {
     struct stat mine;
     struct stat theirs;
-    if (::fstat(fdOf(handle_), &mine) != 0 || ::fstat(fdOf(other.handle_), &theirs) != 0) return false;
-    return mine.st_uid == theirs.st_uid || mine.st_uid == ::geteuid() || mine.st_uid == 0;
+    if (::fstat(fdOf(handle_), &mine) != 0 || ::fstat(fdOf(other.handle_), &theirs) != 0) return std::nullopt;
+    const uid_t maker = mine.st_uid;
+    if (maker == theirs.st_uid || maker == ::geteuid() || maker == 0 || (theirs.st_mode & S_IWOTH) != 0) return true;
+    if ((theirs.st_mode & S_IWGRP) == 0) return false;
+    return isInGroup(maker, theirs.st_gid);
 }
 
 bool File::hasOneName() const {

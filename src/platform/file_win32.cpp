@@ -205,12 +205,21 @@ std::optional<File> File::openForOverwrite(const std::string& path) {
     return File(handle);
 }
 
+// The share modes are the locks: a reader shares reading and writing with everyone (the game may
+// have the archive open), an update shares nothing, so neither open succeeds while the other
+// kind's handle is open, and the one that fails meets a sharing violation.
+File::Held File::holdShared(const std::string& path) {
+    const std::intptr_t handle = openHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (handle == kNoHandle) return {std::nullopt, ::GetLastError() == ERROR_SHARING_VIOLATION};
+    return {File(handle), false};
+}
+
 // Share mode 0: while the handle is open, every other open of the file fails, readers included,
 // and an open fails as long as anyone else has the file.
-std::optional<File> File::openExistingExclusive(const std::string& path) {
+File::Held File::holdExclusive(const std::string& path) {
     const std::intptr_t handle = openHandle(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
-    if (handle == kNoHandle) return std::nullopt;
-    return File(handle);
+    if (handle == kNoHandle) return {std::nullopt, ::GetLastError() == ERROR_SHARING_VIOLATION};
+    return {File(handle), false};
 }
 
 std::optional<std::uint64_t> File::size() const { return endOfFile(handleOf(handle_)); }
@@ -229,7 +238,7 @@ bool File::isRegular() const {
 }
 
 // Files on Windows are guarded by their folder's access lists, not checked for owners here.
-bool File::madeByOwnerOf(const File&) const { return true; }
+std::optional<bool> File::madeByAWriterOf(const File&) const { return true; }
 
 bool File::hasOneName() const {
     BY_HANDLE_FILE_INFORMATION info;

@@ -46,7 +46,7 @@ TEST(CompactAccess, AnArchiveHeldByAnImportIsNotCompacted) {
     test_support::ScratchDir dir;
     const Bytes before = bloatedArchive();
     archive_builder::writeFile("archive.bin", before);
-    const std::optional<platform::File> held = platform::File::openExistingExclusive("archive.bin");
+    const std::optional<platform::File> held = platform::File::holdExclusive("archive.bin").file;
     ASSERT_TRUE(held);
     const test_support::ToolRun run = test_support::runTool({"ngpcCompact", "archive.bin"});
     EXPECT_EQ(run.exitStatus, 1);

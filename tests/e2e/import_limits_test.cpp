@@ -143,7 +143,7 @@ TEST(ImportAccess, AnArchiveHeldByAnotherImportIsNotOpenedForWriting) {
     const ImportArchive before = test_support::importArchive();
     writeFile("archive.bin", before.bytes);
     writeFile("new.bin", test_support::compressibleContent(31, 500));
-    const std::optional<platform::File> held = platform::File::openExistingExclusive("archive.bin");
+    const std::optional<platform::File> held = platform::File::holdExclusive("archive.bin").file;
     ASSERT_TRUE(held);
     const ToolRun run = test_support::runTool(importArgs(0));
     EXPECT_EQ(run.output, "ERROR!! Open databin file archive.bin for writing failed.\n");

@@ -49,11 +49,12 @@ ChildResult collect(pid_t child, const std::string& outputPath) {
 
 }  // namespace
 
-ChildResult runCommandInChild(const cli::CommandArgs& args, unsigned step) {
+ChildResult runCommandInChild(const cli::CommandArgs& args, unsigned step, const std::function<void()>& prepare) {
     const std::string outputPath = newOutputPath();
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        if (prepare != nullptr) prepare();
         if (step > 0) {
             platform::write_faults::armStepAction(step, [] {
                 std::fflush(stdout);  // what a killed process printed has reached the terminal
@@ -68,7 +69,8 @@ ChildResult runCommandInChild(const cli::CommandArgs& args, unsigned step) {
 PausedChild::PausedChild(const cli::CommandArgs& args, unsigned step) : outputPath_(newOutputPath()) {
     int toParent[2];
     int toChild[2];
-    if (::pipe(toParent) != 0 || ::pipe(toChild) != 0) throw std::runtime_error("pipe failed");
+    // Close-on-exec, so that no tool started meanwhile keeps the child paused by holding them open.
+    if (::pipe2(toParent, O_CLOEXEC) != 0 || ::pipe2(toChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     child_ = ::fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
     if (child_ == 0) {

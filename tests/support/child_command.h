@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <functional>
 #include <string>
 
 #include "cli/command_args.h"
@@ -20,8 +21,10 @@ struct ChildResult {
 };
 
 // Runs `args` through the dispatcher in a child that ends just before its `step`-th step (0:
-// never), in the current working directory.
-ChildResult runCommandInChild(const cli::CommandArgs& args, unsigned step);
+// never), in the current working directory. The child calls `prepare` first, if given (to take
+// another user's identity, say); it only makes system calls.
+ChildResult runCommandInChild(const cli::CommandArgs& args, unsigned step,
+                              const std::function<void()>& prepare = nullptr);
 
 // A child that stops just before its `step`-th step until resume() is called.
 class PausedChild {

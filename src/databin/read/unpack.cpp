@@ -6,6 +6,7 @@
 
 #include "databin/read/entry_walk.h"
 #include "databin/read/output_file.h"
+#include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 
 namespace databin {
@@ -65,7 +66,12 @@ bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, cons
 
 bool unpackArchive(const std::string& archivePath, unsigned threadCount) {
     Opening archive = openForReading(archivePath);
-    if (!archive) return false;  // the unpack says nothing of an archive it cannot open
+    if (!archive) {
+        // The unpack says nothing of an archive it cannot open; one that an update holds has,
+        // for all it can tell, an unfinished update it cannot roll back.
+        if (archive.failure() == OpenFailure::Busy) reportUnfinishedUpdate(archivePath);
+        return false;
+    }
     reportRecordProblems(archive->dataBin);
     (void)makeDirs(kOutputDir);  // a failure shows up as the missing output directory
     return unpackOnThreads(archive->dataBin, archive->file, kOutputDir, threadCount);

@@ -7,17 +7,46 @@
 #include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
+#include "databin/store/lock_wait.h"
 
 namespace databin {
 
+namespace {
+
+// The archive held shared, opened anew once should a compaction have put a new file in its place
+// while this waited for it.
+platform::File::Held holdForReading(const std::string& archivePath) {
+    const auto hold = [&] { return platform::File::holdShared(archivePath); };
+    platform::File::Held held = waitToHold(hold);
+    if (held.file && !held.file->isAt(archivePath)) held = waitToHold(hold);
+    return held;
+}
+
+}  // namespace
+
 Opening openForReading(const std::string& archivePath) {
-    // An update cut short is rolled back first, so that no mix of old and new bytes is read.
-    if (!settleUnfinishedUpdate(archivePath)) return OpenFailure::Unsettled;
-    std::optional<platform::File> file = platform::File::openForRead(archivePath);
-    if (!file) return platform::pathExists(archivePath) ? OpenFailure::Unreadable : OpenFailure::Missing;
-    OpenArchive archive{std::move(*file), DataBin{}};
-    if (!readIndex(archive.dataBin, archive.file)) return OpenFailure::Damaged;
-    return archive;
+    for (bool settled = false;; settled = true) {
+        platform::File::Held held = holdForReading(archivePath);
+        if (!held.file) {
+            if (held.busy) return OpenFailure::Busy;
+            return platform::pathExists(archivePath) ? OpenFailure::Unreadable : OpenFailure::Missing;
+        }
+        // The journal is looked at under the hold: no update can begin, or be half done, until
+        // the archive is closed, so no mix of old and new bytes is read.
+        switch (journalBeforeReading(archivePath, *held.file, settled)) {
+            case BeforeReading::Read: {
+                OpenArchive archive{std::move(*held.file), DataBin{}};
+                if (!readIndex(archive.dataBin, archive.file)) return OpenFailure::Damaged;
+                return archive;
+            }
+            case BeforeReading::Stop:
+                return OpenFailure::Unsettled;
+            case BeforeReading::Settle:
+                break;
+        }
+        held.file.reset();  // the rollback needs the archive to itself
+        if (!settleUnfinishedUpdate(archivePath)) return OpenFailure::Unsettled;
+    }
 }
 
 bool isArchiveFile(const std::string& archivePath, const char* cantOpenLine) {
@@ -41,6 +70,9 @@ std::optional<OpenArchive> openArchive(const std::string& archivePath) {
     if (opening) return std::move(*opening);
     if (opening.failure() == OpenFailure::Missing || opening.failure() == OpenFailure::Unreadable) {
         std::printf(kCantOpen, printable(archivePath).c_str());
+    } else if (opening.failure() == OpenFailure::Busy) {
+        std::printf("ERROR!! %s is being updated; try again once the update is done.\n",
+                    printable(archivePath).c_str());
     }
     return std::nullopt;
 }

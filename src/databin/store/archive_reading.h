@@ -29,6 +29,7 @@ enum class OpenFailure {
     Missing,     // nothing is at the path
     Unreadable,  // it cannot be opened for reading
     Locked,      // for an update: it can be read, but not held for writing (another update has it, or no write access)
+    Busy,        // for a reading command: an update held it for all of lockWait()
     Unsettled,   // an unfinished update of it could not be rolled back: that line is out
     Damaged,     // its offset table runs past the end of the file: that line is out
 };
@@ -50,9 +51,11 @@ private:
     OpenFailure failure_ = OpenFailure::Missing;
 };
 
-// The one way a reading command opens an archive: rolls back an update of the archive at
-// `archivePath` that was cut short (see settleUnfinishedUpdate), opens it for reading and reads
-// its index; creates nothing. Prints only the lines of the Unsettled and Damaged failures.
+// The one way a reading command opens an archive: opens the archive at `archivePath` held
+// shared, waiting up to lockWait() for an update that has it to end, and keeps it so until the
+// archive is closed, so that no update begins while it is read; rolls back an update of it that
+// was cut short (see journalBeforeReading), then reads its index; creates nothing. Prints only
+// the lines of the Unsettled and Damaged failures.
 Opening openForReading(const std::string& archivePath);
 
 // For the commands that check the archive they are given (all but the unpack and the import):
@@ -63,7 +66,8 @@ Opening openForReading(const std::string& archivePath);
 bool isArchiveFile(const std::string& archivePath, const char* cantOpenLine);
 
 // openForReading for list, verify and extract, after isArchiveFile: a failure to open prints
-// "ERROR!! Can't open the databin file PATH" with the path's control bytes escaped.
+// "ERROR!! Can't open the databin file PATH" with the path's control bytes escaped, and an
+// archive an update holds "ERROR!! PATH is being updated; try again once the update is done.".
 std::optional<OpenArchive> openArchive(const std::string& archivePath);
 
 // A pass runs over a loaded index while the archive is still open.

@@ -6,17 +6,18 @@
 
 #include "databin/format/printable.h"
 #include "databin/store/journal.h"
+#include "databin/store/lock_wait.h"
 #include "databin/store/placement.h"
 
 namespace databin {
 
 std::optional<platform::File> lockArchive(const std::string& archivePath) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::optional<platform::File> archive = platform::File::openExistingExclusive(archivePath);
-        if (!archive) return std::nullopt;
+        platform::File::Held held = waitToHold([&] { return platform::File::holdExclusive(archivePath); });
+        if (!held.file) return std::nullopt;
         // A command that replaces the archive by renaming a new file over its name may have
         // done so between the open and the lock.
-        if (archive->isAt(archivePath)) return archive;
+        if (held.file->isAt(archivePath)) return std::move(held.file);
     }
     return std::nullopt;
 }
@@ -33,6 +34,11 @@ Opening openForUpdate(const std::string& archivePath) {
     OpenArchive opened{std::move(*archive), DataBin{}};
     if (!loadIndexFrom(opened.dataBin, opened.file)) return OpenFailure::Damaged;
     return opened;
+}
+
+void reportUnfinishedUpdate(const std::string& archivePath) {
+    std::printf("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
+                printable(archivePath).c_str());
 }
 
 namespace {
@@ -54,6 +60,13 @@ void reportForeignJournal(const std::string& archivePath, const std::string& jou
     }
 }
 
+// A journal that cannot be read or judged may be the only record of an update cut short: no
+// command reads the archive while it lies there.
+void reportUnjudgedJournal(const std::string& archivePath, const std::string& journalPath, const JournalLook& look) {
+    std::printf("ERROR!! %s (%s) may hold an unfinished update of %s; the archive is not read while it lies there.\n",
+                printable(journalPath).c_str(), look.reason, printable(archivePath).c_str());
+}
+
 bool settleLocked(const std::string& archivePath, platform::File& archive, Purpose purpose) {
     const std::string journalPath = journalPathFor(archivePath);
     const JournalLook look = lookAtJournal(journalPath, archive);
@@ -63,6 +76,13 @@ bool settleLocked(const std::string& archivePath, platform::File& archive, Purpo
         case JournalKind::Foreign:
             reportForeignJournal(archivePath, journalPath, look, purpose);
             return purpose == Purpose::Reading;
+        case JournalKind::Unjudged:
+            if (purpose == Purpose::Reading) {
+                reportUnjudgedJournal(archivePath, journalPath, look);
+            } else {
+                reportForeignJournal(archivePath, journalPath, look, purpose);
+            }
+            return false;
         case JournalKind::Torn:
         case JournalKind::OtherState:
             (void)removeJournal(journalPath);  // the archive's own, with nothing to undo
@@ -83,6 +103,31 @@ bool settleLocked(const std::string& archivePath, platform::File& archive, Purpo
 
 }  // namespace
 
+BeforeReading journalBeforeReading(const std::string& archivePath, const platform::File& archive, bool settled) {
+    const std::string journalPath = journalPathFor(archivePath);
+    if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return BeforeReading::Read;
+    const JournalLook look = lookAtJournal(journalPath, archive);
+    switch (look.kind) {
+        case JournalKind::Absent:
+            return BeforeReading::Read;
+        case JournalKind::Foreign:
+            reportForeignJournal(archivePath, journalPath, look, Purpose::Reading);
+            return BeforeReading::Read;
+        case JournalKind::Unjudged:
+            reportUnjudgedJournal(archivePath, journalPath, look);
+            return BeforeReading::Stop;
+        case JournalKind::Torn:
+        case JournalKind::OtherState:
+            return settled ? BeforeReading::Read : BeforeReading::Settle;
+        case JournalKind::Pending:
+            break;
+    }
+    if (!settled) return BeforeReading::Settle;
+    // Rolled back a moment ago, and cut short again since.
+    reportUnfinishedUpdate(archivePath);
+    return BeforeReading::Stop;
+}
+
 bool settleUnfinishedUpdate(const std::string& archivePath) {
     const std::string journalPath = journalPathFor(archivePath);
     if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return true;
@@ -99,6 +144,9 @@ bool settleUnfinishedUpdate(const std::string& archivePath) {
         case JournalKind::Foreign:
             reportForeignJournal(archivePath, journalPath, look, Purpose::Reading);
             return true;
+        case JournalKind::Unjudged:
+            reportUnjudgedJournal(archivePath, journalPath, look);
+            return false;
         case JournalKind::Torn:
         case JournalKind::OtherState:
         case JournalKind::Pending:
@@ -108,8 +156,7 @@ bool settleUnfinishedUpdate(const std::string& archivePath) {
     if (archive) return settleLocked(archivePath, *archive, Purpose::Reading);
     // Only an update cut short leaves bytes to undo; any other journal never blocks a read.
     if (look.kind != JournalKind::Pending) return true;
-    std::printf("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
-                printable(archivePath).c_str());
+    reportUnfinishedUpdate(archivePath);
     return false;
 }
 

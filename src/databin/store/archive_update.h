@@ -16,25 +16,49 @@
 
 namespace databin {
 
-// Opens the archive for reading and writing, held exclusively (no other update can have it),
-// and makes sure `archivePath` still names the file it opened: an archive replaced under that
-// name in the meantime is opened anew, once. Prints nothing; nothing when it cannot be had.
+// Opens the archive for reading and writing, held exclusively (no reader nor other update can
+// have it), waiting up to lockWait() for those that have it now to let go, and makes sure
+// `archivePath` still names the file it opened: an archive replaced under that name in the
+// meantime is opened anew, once. Prints nothing; nothing when it cannot be had.
 std::optional<platform::File> lockArchive(const std::string& archivePath);
 
-// Every reading command calls this before it reads the archive. Without a journal beside the
-// archive it returns true, silently, at the cost of one look-up. With one that holds an update of
-// this archive cut short, it takes the archive's lock and rolls the update back, printing "Rolled
-// back an unfinished update of ARCHIVE."; true. When the archive cannot be locked or rolled back,
-// prints one error line and returns false: the caller then does nothing, as the archive may hold
-// a mix of old and new bytes. A journal of the archive's own with nothing to undo (torn, or of
-// another state of it) is removed silently when the archive can be locked, and left otherwise;
-// a file there that is not the archive's own journal (see lookAtJournal) is reported in one line
-// and left alone. Both are read past: true.
+// What a reading command does about the file at its archive's journal name.
+enum class BeforeReading {
+    Read,    // read the archive it holds
+    Settle,  // let go of it, call settleUnfinishedUpdate, then hold it again and ask again
+    Stop,    // read nothing: the line that says why is out
+};
+
+// Called by every reading command while it holds the archive shared, so that no update can begin
+// or be under way, and the journal seen is the one left by an update cut short or none. Without
+// a journal: Read, at the cost of one look-up. A file there that is not the archive's own journal
+// (see lookAtJournal) is reported in one line: Read. One that cannot be read, or whose maker
+// cannot be told, may hold an update cut short: "ERROR!! JOURNAL (REASON) may hold an unfinished
+// update of ARCHIVE; the archive is not read while it lies there.", Stop. The archive's own
+// journal: Settle, unless `settled` says that has just been done; then one with nothing to undo
+// is read past, and an update cut short since gives the unfinished-update line below and Stop.
+BeforeReading journalBeforeReading(const std::string& archivePath, const platform::File& archive, bool settled);
+
+// The settling a reading command asks for (BeforeReading::Settle), without holding the archive.
+// Without a journal beside the archive it returns true, silently. With one that holds an update
+// of this archive cut short, it takes the archive's lock and rolls the update back, printing
+// "Rolled back an unfinished update of ARCHIVE."; true. When the archive cannot be locked or
+// rolled back, prints one error line and returns false: the caller then does nothing, as the
+// archive may hold a mix of old and new bytes. A journal of the archive's own with nothing to
+// undo (torn, or of another state of it) is removed silently when the archive can be locked,
+// and left otherwise; a file there that is not the archive's own journal is reported in one line
+// and left alone. Both are read past: true. One that cannot be read or judged is reported as
+// journalBeforeReading does: false.
 bool settleUnfinishedUpdate(const std::string& archivePath);
 
+// Prints "ERROR!! ARCHIVE has an unfinished update, and it cannot be opened for writing to roll it
+// back.": also the unpack's words for an archive that an update holds.
+void reportUnfinishedUpdate(const std::string& archivePath);
+
 // The same for an update that already holds the lock on `archive`, opened with lockArchive(),
-// except that a file at the journal's name that is not the archive's own journal is reported
-// with an error line and makes it return false: the update's own journal cannot be made there.
+// except that a file at the journal's name that is not the archive's own journal, or cannot be
+// read or judged, is reported with an error line and makes it return false: the update's own
+// journal cannot be made there.
 bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive);
 
 // The one way a writing command opens an archive: locks it (lockArchive), rolls back an

@@ -210,30 +210,42 @@ struct Inspection {
 
 Inspection inspect(const std::string& journalPath, const platform::File& archive) {
     Inspection seen;
-    const auto foreign = [&seen](const char* reason) {
-        seen.look = {JournalKind::Foreign, reason};
+    const auto judged = [&seen](JournalKind kind, const char* reason) {
+        seen.look = {kind, reason};
         return std::move(seen);
     };
     switch (platform::pathKindOf(journalPath)) {
         case platform::PathKind::Missing:
             return seen;
         case platform::PathKind::Link:
-            return foreign("a link");
+            return judged(JournalKind::Foreign, "a link");
         case platform::PathKind::Directory:
         case platform::PathKind::Other:
-            return foreign("not a regular file");
+            return judged(JournalKind::Foreign, "not a regular file");
         case platform::PathKind::Regular:
             break;
     }
     // Opened without following a link or waiting: what was checked above may have been swapped.
     seen.journal = platform::File::openRegularNoFollow(journalPath);
     if (!seen.journal) {
-        if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return seen;
-        return foreign("a file that cannot be read, or no regular file");
+        constexpr const char* kCantRead = "a file that cannot be read, or no regular file";
+        switch (platform::pathKindOf(journalPath)) {
+            case platform::PathKind::Missing:
+                return seen;
+            case platform::PathKind::Regular:  // it could be the journal of an update cut short
+                return judged(JournalKind::Unjudged, kCantRead);
+            case platform::PathKind::Directory:
+            case platform::PathKind::Link:
+            case platform::PathKind::Other:
+                break;
+        }
+        return judged(JournalKind::Foreign, kCantRead);
     }
     // A second name could bring back a journal of an update that has since ended.
-    if (!seen.journal->hasOneName()) return foreign("a file with another name too");
-    if (!seen.journal->madeByOwnerOf(archive)) return foreign("made by a user who does not own the archive");
+    if (!seen.journal->hasOneName()) return judged(JournalKind::Foreign, "a file with another name too");
+    const std::optional<bool> byAWriter = seen.journal->madeByAWriterOf(archive);
+    if (!byAWriter) return judged(JournalKind::Unjudged, "made by a user whose groups are not known");
+    if (!*byAWriter) return judged(JournalKind::Foreign, "made by a user who cannot write the archive");
     seen.loaded = readJournal(*seen.journal);
     if (!seen.loaded) {
         seen.look.kind = JournalKind::Torn;
@@ -241,7 +253,7 @@ Inspection inspect(const std::string& journalPath, const platform::File& archive
     }
     const std::optional<platform::FileId> archiveId = archive.id();
     if (seen.loaded->archiveId && !(archiveId && platform::sameFile(*seen.loaded->archiveId, *archiveId))) {
-        return foreign("written for another file");
+        return judged(JournalKind::Foreign, "written for another file");
     }
     seen.look.kind = belongsTo(*seen.loaded, archive, *seen.journal) ? JournalKind::Pending : JournalKind::OtherState;
     return seen;
@@ -314,6 +326,7 @@ Rollback rollBack(const std::string& journalPath, platform::File& archive) {
         case JournalKind::Pending:
             return undo(*seen.loaded, archive, *seen.journal) ? Rollback::Done : Rollback::Failed;
         case JournalKind::Absent:
+        case JournalKind::Unjudged:
             return Rollback::Failed;
         case JournalKind::Foreign:
         case JournalKind::Torn:

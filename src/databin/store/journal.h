@@ -30,6 +30,8 @@ struct JournalPlan {
 enum class JournalKind {
     Absent,      // nothing
     Foreign,     // not this archive's own journal: see JournalLook::reason; never applied nor removed
+    Unjudged,    // a regular file that cannot be read, or whose maker cannot be told: it may hold an
+                 // update cut short, so nothing reads the archive while it lies there; never removed
     Torn,        // the archive's own, written in part when the update stopped: nothing to undo
     OtherState,  // the archive's own, written for another state of it: nothing to undo
     Pending,     // the journal of an update of this very archive, cut short: to be rolled back
@@ -37,7 +39,7 @@ enum class JournalKind {
 
 struct JournalLook {
     JournalKind kind = JournalKind::Absent;
-    const char* reason = "";  // for Foreign: why, as "a link" or "written for another file"
+    const char* reason = "";  // for Foreign and Unjudged: why, as "a link" or "written for another file"
 };
 
 enum class Rollback {
@@ -52,9 +54,10 @@ std::string journalPathFor(const std::string& archivePath);
 
 // What the file at `journalPath` is to `archive`. A journal is the archive's own only when it is
 // a regular file with no other name (a link, a FIFO or a hard link to an older journal is not),
-// made by the archive's owner, the user running the tool or the administrator, and written for
-// this very file (the device and inode, or volume and file index, that it records). It is opened
-// without following a link and without waiting, so nothing at that name can hang a command.
+// made by a user who may write the archive, the user running the tool or the administrator (see
+// File::madeByAWriterOf), and written for this very file (the device and inode, or volume and
+// file index, that it records). It is opened without following a link and without waiting, so
+// nothing at that name can hang a command.
 JournalLook lookAtJournal(const std::string& journalPath, const platform::File& archive);
 
 // CRC-32 of the archive's index as loaded: its 48 header bytes, its offset table and every entry

@@ -19,6 +19,7 @@ struct Wording {
 Wording importWording(OpenFailure failure, const char* unreadableLine) {
     switch (failure) {
         case OpenFailure::Locked:
+        case OpenFailure::Busy:  // a reading command's failure: never an update's
             return {kNotWritable, OpenVerdict::WriteFailed};
         case OpenFailure::Unsettled:
             return {nullptr, OpenVerdict::WriteFailed};
@@ -36,6 +37,7 @@ Wording compactWording(OpenFailure failure) {
             return {"ERROR!! Can't open databin file %s\n", OpenVerdict::Refused};
         case OpenFailure::Unreadable:
         case OpenFailure::Locked:
+        case OpenFailure::Busy:  // a reading command's failure: never an update's
             return {kNotWritable, OpenVerdict::WriteFailed};
         case OpenFailure::Unsettled:
         case OpenFailure::Damaged:

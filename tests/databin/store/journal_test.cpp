@@ -173,7 +173,7 @@ TEST(Journal, AFileThatIsNotTheArchivesOwnJournalIsNeitherAppliedNorRemoved) {
              archive_builder::writeFile("copy.bin", before);
              fs::rename("copy.bin", "archive.bin");
          }},
-        {"another user's journal", "made by a user who does not own the archive",
+        {"another user's journal", "made by a user who cannot write the archive",
          [] { ASSERT_EQ(::chown("archive.bin-journal", 12345, 12345), 0); }, true},
     };
     for (const Case& c : cases) {
@@ -198,6 +198,32 @@ TEST(Journal, AFileThatIsNotTheArchivesOwnJournalIsNeitherAppliedNorRemoved) {
         EXPECT_EQ(fs::symlink_status("archive.bin-journal").type(), planted.type()) << c.name;
         EXPECT_FALSE(fs::exists(fs::symlink_status("planted-target"))) << c.name;
     }
+}
+
+// A journal that the archive's group may have made, by a user whose groups the system does not
+// know (no such user here), cannot be judged: it may hold an update cut short, so neither a read
+// nor an update goes on, and nothing is applied or removed.
+TEST(Journal, AJournalWhoseMakerCannotBeToldStopsReadsAndUpdates) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    test_support::ScratchDir dir;
+    const Bytes before = test_support::importArchive().bytes;
+    journalFor(before);
+    ASSERT_EQ(::chmod("archive.bin", 0664), 0);
+    ASSERT_EQ(::chown("archive.bin-journal", 12345, 12345), 0);
+    const Bytes now = cutShortUpdateOf(before);
+    archive_builder::writeFile("archive.bin", now);
+    const Settled read = settle();
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.output,
+              "ERROR!! archive.bin-journal (made by a user whose groups are not known) may hold an unfinished update "
+              "of archive.bin; the archive is not read while it lies there.\n");
+    const Settled update = openToUpdate();
+    EXPECT_FALSE(update.ok);
+    EXPECT_EQ(update.output,
+              "ERROR!! archive.bin-journal (made by a user whose groups are not known) is not the journal of "
+              "archive.bin; the archive is not changed while it lies there.\n");
+    EXPECT_EQ(archive_builder::readFile("archive.bin").value(), now);
+    EXPECT_TRUE(fs::exists("archive.bin-journal"));
 }
 
 // A journal that holds nothing to undo never stops a read, even when the archive cannot be
