@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "databin/format/byte_order.h"
 #include "platform/file.h"
@@ -13,12 +15,13 @@ namespace databin {
 // An output file written in consecutive pieces (an entry read whole is one piece), created or
 // replacing what an earlier run left at its path. What lies at the path is replaced, never
 // written through: a link (symbolic or hard), a FIFO or a device there is removed and a new file
-// made in its place, and what it pointed at is left alone. The archive being read is never
+// made in its place, and what it pointed at is left alone. An archive being read is never
 // written over. Never prints.
 class OutputFile {
 public:
-    // `archiveId`, when given, is the archive being read.
-    explicit OutputFile(std::optional<platform::FileId> archiveId = std::nullopt) : archiveId_(archiveId) {}
+    // `archiveIds` are the archives being read (an unknown identity is no archive).
+    explicit OutputFile(std::vector<std::optional<platform::FileId>> archiveIds = {})
+        : archiveIds_(std::move(archiveIds)) {}
 
     // Creates the file at `path`, or takes over the one an earlier run left there. False when
     // neither can be done.
@@ -28,14 +31,15 @@ public:
     // Gives the file the length of what was appended and closes it. True when every step,
     // open included, succeeded.
     bool finish();
-    // True when the last open() failed because the path names the archive being read.
+    // True when the last open() failed because the path names an archive being read.
     bool isArchive() const { return isArchive_; }
 
 private:
     bool takeOver(const std::string& path);
     bool replaceOther(const std::string& path);
+    bool isAnArchive(const std::optional<platform::FileId>& id) const;
 
-    const std::optional<platform::FileId> archiveId_;
+    const std::vector<std::optional<platform::FileId>> archiveIds_;
     std::optional<platform::File> file_;
     bool overwriting_ = false;  // an earlier file is written over: its old length must go
     bool failed_ = false;
@@ -50,5 +54,10 @@ void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bo
 // True when a folder lies at `path` itself: a link to one is not taken for it, as the output
 // written there would land wherever the link points.
 bool isOutputFolder(const std::string& path);
+
+// Creates the output folder `outDir` with its parents when missing; true when a folder lies at
+// `outDir` itself then (isOutputFolder). Otherwise prints "ERROR!! Can't create the output
+// directory OUTDIR", its control bytes escaped.
+bool makeOutputFolder(const std::string& outDir);
 
 }  // namespace databin
