@@ -266,7 +266,6 @@ TEST(DiffExtractE2E, AModFolderThatHoldsFilesIsRefusedUnlessForced) {
 // A link in the place of the mod folder is refused as the extract refuses one, and nothing is
 // written where it points.
 TEST(DiffExtractE2E, ALinkInThePlaceOfTheModFolderIsRefused) {
-    if (test_support::toolIsWindows()) GTEST_SKIP() << "a link made here is followed as a folder under Wine";
     for (const bool dangling : {false, true}) {
         ScratchDir dir;
         writeFile("old.bin", archiveOf(kBefore));
