@@ -31,7 +31,7 @@ constexpr std::array kCommandTable{
     CommandRow{"ngpcImportDir", "import-dir", 1, importDirCommand,
                "DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force]",
                "put every edited file of DIR (named as the unpack names them) back, in one safe step"},
-    CommandRow{"ngpcDiff", "diff", 1, diffCommand, "OLD NEW [--json] [--extract DIR]",
+    CommandRow{"ngpcDiff", "diff", 1, diffCommand, "OLD NEW [--json] [--extract DIR] [--force]",
                "compare two archives entry by entry; with --extract, write the changed entries into DIR: a mod"},
     CommandRow{"ngpcCompact", "compact", 1, compactCommand, "ARCHIVE [--force] [--dry-run]",
                "rewrite ARCHIVE without the bytes no entry uses"},

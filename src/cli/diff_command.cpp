@@ -1,4 +1,4 @@
-// The ngpcDiff command: "ngpcDiff OLD NEW [--json] [--extract DIR]".
+// The ngpcDiff command: "ngpcDiff OLD NEW [--json] [--extract DIR] [--force]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/progress_line.h"
@@ -8,7 +8,7 @@
 namespace cli {
 
 int diffCommand(const CommandArgs& args) {
-    constexpr std::string_view kUsage = "OLD NEW [--json] [--extract DIR]";
+    constexpr std::string_view kUsage = "OLD NEW [--json] [--extract DIR] [--force]";
     std::string oldPath;
     std::string newPath;
     databin::DiffOptions options;
@@ -20,10 +20,13 @@ int diffCommand(const CommandArgs& args) {
         .add_option("--extract", options.extractDir,
                     "write the new content of every changed or added entry into DIR, named as ngpcUnpack names it")
         ->type_name("DIR");
+    parser.add_flag("--force", options.force,
+                    "write into a DIR that holds files already, replacing those of the same names");
     if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
     if (parser.count("--extract") > 0 && options.extractDir.empty()) {
         return reportUsageError(parser, "--extract needs a folder", kUsage);
     }
+    if (options.force && options.extractDir.empty()) return reportUsageError(parser, "--force needs --extract", kUsage);
     ProgressLine progress;
     switch (databin::diffArchives(oldPath, newPath, options, &progress, threadCount())) {
         case databin::DiffOutcome::Same:

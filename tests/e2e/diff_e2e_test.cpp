@@ -17,6 +17,7 @@ using archive_builder::ArchiveBuilder;
 using archive_builder::Bytes;
 using archive_builder::compressedEntry;
 using archive_builder::modelContent;
+using archive_builder::readFile;
 using archive_builder::storedEntry;
 using archive_builder::textBytes;
 using archive_builder::writeFile;
@@ -188,6 +189,126 @@ TEST(DiffE2E, AModFolderMadeByTheDiffMakesTheOldArchiveHoldTheNewContent) {
     const test_support::ToolRun after = runTool({"ngpcDiff", "old.bin", "new.bin"});
     EXPECT_EQ(after.exitStatus, 1);
     EXPECT_EQ(after.output, toolLines("added 5 0005.dat\nChanged 0, added 1, removed 0, unchanged 5.\n"));
+}
+
+// Two archives whose entries 0 and 1 differ, so that the mod folder gets 0000.dat, then 0001.dat.
+const Contents kBefore = {textBytes("zero"), textBytes("one"), textBytes("two")};
+const Contents kAfter = {textBytes("ZERO"), textBytes("ONE"), textBytes("two")};
+const char* const kBothChanged = "changed 0 0000.dat (4 -> 4)\nchanged 1 0001.dat (3 -> 3)\n";
+const char* const kCounts = "Changed 2, added 0, removed 0, unchanged 1.\n";
+
+// Either archive at an output name, by that very name or by a second name of its file, is not
+// written over, even with --force: the mod folder is then left without the files written first.
+TEST(DiffExtractE2E, NeitherArchiveIsEverAnOutput) {
+    for (const bool oldAtOutput : {true, false}) {
+        for (const bool hardLink : {false, true}) {
+            ScratchDir dir;
+            const std::string what = std::string(oldAtOutput ? "old" : "new") + (hardLink ? ", hard link" : "");
+            const Bytes atOutput = archiveOf(oldAtOutput ? kBefore : kAfter);
+            fs::create_directory("mod");
+            writeFile(hardLink ? "archive.bin" : "mod/0001.dat", atOutput);
+            if (hardLink) fs::create_hard_link("archive.bin", "mod/0001.dat");
+            writeFile("other.bin", archiveOf(oldAtOutput ? kAfter : kBefore));
+            const std::string named = hardLink ? "archive.bin" : "mod/0001.dat";
+            const std::string oldPath = oldAtOutput ? named : "other.bin";
+            const std::string newPath = oldAtOutput ? "other.bin" : named;
+            const test_support::ToolRun refused = runTool({"ngpcDiff", oldPath, newPath, "--extract", "mod"});
+            EXPECT_EQ(refused.exitStatus, 1) << what;
+            EXPECT_EQ(refused.output, toolLines("ERROR!! The output directory mod already holds files; nothing is "
+                                                "written (--force writes over them).\n"))
+                << what;
+            const test_support::ToolRun run = runTool({"ngpcDiff", oldPath, newPath, "--extract", "mod", "--force"});
+            EXPECT_EQ(run.exitStatus, 1) << what;
+            EXPECT_EQ(
+                run.output,
+                toolLines(std::string(kBothChanged) +
+                          "ERROR!! Entry 1: the output file mod/0001.dat is the archive being read; not written.\n"
+                          "Wrote nothing to mod: a file could not be written, so the 1 written before it are "
+                          "removed.\n" +
+                          kCounts))
+                << what;
+            EXPECT_EQ(readFile("mod/0001.dat"), atOutput) << what;
+            EXPECT_FALSE(fs::exists("mod/0000.dat")) << what;
+        }
+    }
+}
+
+// Files of an earlier run are not mixed into a new mod without a word: a folder that holds any
+// file is refused unless --force, which replaces the files of the mod's names and keeps the rest.
+TEST(DiffExtractE2E, AModFolderThatHoldsFilesIsRefusedUnlessForced) {
+    ScratchDir dir;
+    writeFile("old.bin", archiveOf(kBefore));
+    writeFile("new.bin", archiveOf(kAfter));
+    fs::create_directory("mod");
+    const test_support::ToolRun intoEmpty = runTool({"ngpcDiff", "old.bin", "new.bin", "--extract", "mod"});
+    EXPECT_EQ(intoEmpty.exitStatus, 1);
+    EXPECT_EQ(intoEmpty.output, toolLines(std::string(kBothChanged) + "Wrote 2 files to mod.\n" + kCounts));
+    writeFile("mod/0001.dat", textBytes("earlier"));
+    writeFile("mod/0002.dat", textBytes("stale"));
+    fs::remove("mod/0000.dat");
+    const test_support::ToolRun refused = runTool({"ngpcDiff", "old.bin", "new.bin", "--extract", "mod"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.output, toolLines("ERROR!! The output directory mod already holds files; nothing is written "
+                                        "(--force writes over them).\n"));
+    EXPECT_EQ(test_support::readTree("mod"),
+              (std::map<std::string, Bytes>{{"0001.dat", textBytes("earlier")}, {"0002.dat", textBytes("stale")}}));
+    const test_support::ToolRun forced = runTool({"ngpcDiff", "old.bin", "new.bin", "--extract", "mod", "--force"});
+    EXPECT_EQ(forced.exitStatus, 1);
+    EXPECT_EQ(forced.output, toolLines(std::string(kBothChanged) + "Wrote 2 files to mod.\n" + kCounts));
+    EXPECT_EQ(test_support::readTree("mod"),
+              (std::map<std::string, Bytes>{
+                  {"0000.dat", textBytes("ZERO")}, {"0001.dat", textBytes("ONE")}, {"0002.dat", textBytes("stale")}}));
+    const test_support::ToolRun alone = runTool({"ngpcDiff", "old.bin", "new.bin", "--force"});
+    EXPECT_EQ(alone.exitStatus, 2);
+    EXPECT_NE(alone.errors.find("--force needs --extract"), std::string::npos);
+}
+
+// A link in the place of the mod folder is refused as the extract refuses one, and nothing is
+// written where it points.
+TEST(DiffExtractE2E, ALinkInThePlaceOfTheModFolderIsRefused) {
+    for (const bool dangling : {false, true}) {
+        ScratchDir dir;
+        writeFile("old.bin", archiveOf(kBefore));
+        writeFile("new.bin", archiveOf(kAfter));
+        if (!dangling) fs::create_directory("elsewhere");
+        fs::create_directory_symlink("elsewhere", "mod");
+        const test_support::ToolRun run = runTool({"ngpcDiff", "old.bin", "new.bin", "--extract", "mod"});
+        EXPECT_EQ(run.exitStatus, 1) << dangling;
+        EXPECT_EQ(run.output, toolLines("ERROR!! Can't create the output directory mod\n")) << dangling;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status("mod"))) << dangling;
+        EXPECT_EQ(fs::exists("elsewhere"), !dangling) << dangling;
+        if (!dangling) {
+            EXPECT_TRUE(fs::is_empty("elsewhere")) << dangling;
+        }
+    }
+}
+
+// The JSON document, written as it goes, is byte for byte the whole document dumped at once.
+TEST(DiffE2E, JsonIsTheWholeDocumentDumpedAtOnce) {
+    ScratchDir dir;
+    Bytes damaged = archiveOf(oldContents());
+    damaged.resize(damaged.size() - 2);  // the last entry's stored bytes run past the end
+    Contents edited = oldContents();
+    edited[2] = Bytes(10, 'x');
+    edited.push_back(textBytes("five"));
+    writeFile("old.bin", damaged);
+    writeFile("new.bin", archiveOf(edited));
+    writeFile("same.bin", archiveOf(oldContents()));
+    const std::vector<std::vector<std::string>> cases = {
+        {"ngpcDiff", "same.bin", "same.bin", "--json"},
+        {"ngpcDiff", "old.bin", "new.bin", "--json"},
+        {"ngpcDiff", "old.bin", "new.bin", "--json", "--extract", "mod"},
+        {"ngpcDiff", "same.bin", "same.bin", "--json", "--extract", "unchanged"},
+    };
+    for (const std::vector<std::string>& words : cases) {
+        const test_support::ToolRun run = runTool(words);
+        const std::string what = words[1] + " " + words.back();
+        EXPECT_EQ(run.exitStatus, words[1] == "same.bin" ? 0 : 1) << what;
+        const auto document = nlohmann::ordered_json::parse(run.output, nullptr, false);
+        ASSERT_FALSE(document.is_discarded()) << what << run.output;
+        EXPECT_EQ(run.output, toolLines(document.dump(2) + "\n")) << what;
+        EXPECT_EQ(document["problems"].size(), words[1] == "old.bin" ? 1u : 0u) << what;
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
                              "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind] ",
                              "  find        ngpcFind ARCHIVE NEEDLE... [OPTION ...] ",
                              "  import-dir  ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force] ",
-                             "  diff        ngpcDiff OLD NEW [--json] [--extract DIR] ",
+                             "  diff        ngpcDiff OLD NEW [--json] [--extract DIR] [--force] ",
                              "  compact     ngpcCompact ARCHIVE [--force] [--dry-run] ", "              help "}) {
         EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
     }

@@ -74,4 +74,34 @@ TEST(MessageEscaping, ATypedBackupFolderIsEscaped) {
     EXPECT_EQ(taken.output, "ERROR!! The backup folder " + shown + " already holds 0001.dat; nothing is changed.\n");
 }
 
+// Every diff message that names a typed path: an archive's, the mod folder's when it is
+// written, when it cannot be made, and when it holds files already.
+TEST(MessageEscaping, TheDiffsTypedPathsAreEscaped) {
+    ScratchDir dir;
+    ArchiveBuilder before;
+    before.add(storedEntry(textBytes("zero")));
+    writeFile("old.bin", before.build());
+    ArchiveBuilder after;
+    after.add(storedEntry(textBytes("ZERO")));
+    archive_builder::Bytes damaged = after.build();
+    damaged.resize(damaged.size() - 1);
+    writeFile("new\x1b[2J.bin", damaged);
+    const std::string title = "x\x1b]0;T\x07" + kCsi;
+    const std::string escapedTitle = "x\\x1b]0;T\\x07\\xc2\\x9b";
+    const test_support::ToolRun run = runTool({"ngpcDiff", "old.bin", "new\x1b[2J.bin", "--extract", title});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.output,
+              "ERROR!! Entry 0 of new\\x1b[2J.bin: its stored bytes run past the end of the file (3 of 4 "
+              "bytes).\nchanged 0 0000.dat (4 -> 3)\nWrote 1 files to " +
+                  escapedTitle + ".\nChanged 1, added 0, removed 0, unchanged 0.\n");
+    const test_support::ToolRun full = runTool({"ngpcDiff", "old.bin", "old.bin", "--extract", title});
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.output, "ERROR!! The output directory " + escapedTitle +
+                               " already holds files; nothing is written (--force writes over them).\n");
+    writeFile("file\x1b[2J", textBytes("in the way"));
+    const test_support::ToolRun blocked = runTool({"ngpcDiff", "old.bin", "old.bin", "--extract", "file\x1b[2J/mod"});
+    EXPECT_EQ(blocked.exitStatus, 1);
+    EXPECT_EQ(blocked.output, "ERROR!! Can't create the output directory file\\x1b[2J/mod\n");
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 #include "databin/read/diff.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "databin/format/ordered_work.h"
 #include "databin/format/output_name.h"
+#include "databin/format/printable.h"
 #include "databin/read/diff_report.h"
 #include "databin/read/entry_pair.h"
 #include "databin/read/output_file.h"
@@ -98,7 +100,21 @@ public:
         countProgress(entryNumber, pair);
     }
 
-    std::uint64_t written() const { return written_; }
+    // Says what the mod folder received; after a failure, removes every file written first.
+    void finishFolder() {
+        // Files are closed on the closer pool: a close that failed is known only now.
+        for (const platform::FailedClose& close : file_.settle()) {
+            failed_ = true;
+            --completed_;
+            report_.writeFailed(static_cast<std::uint32_t>(close.tag), close.path, false);
+        }
+        if (!failed_) {
+            report_.extracted(extractDir_, completed_);
+            return;
+        }
+        for (const std::string& path : written_) (void)platform::removeFile(path);  // best effort
+        report_.extractFailed(extractDir_, completed_);
+    }
 
 private:
     void reportProblems(DiffSide side, const EntrySide& entrySide) {
@@ -106,22 +122,24 @@ private:
         if (entrySide.readProblem) report_.problem(side, *entrySide.readProblem);
     }
 
+    // After a failure nothing more is written: the folder is emptied again at the end.
     void write(std::uint32_t entryNumber, const std::string& name, const EntryPair& pair) {
+        if (failed_) return;
         const std::string path = joinPath(extractDir_, name);
-        OutputFile file(std::nullopt, 0);  // closed here: diff writes few files
         // A failure to open or write shows in finish().
-        (void)file.open(path);
+        if (file_.open(path)) written_.push_back(path);
         if (pair.changedLeftInArchive) {
             newReader_.readBounded(entryNumber, [&](ByteView piece, bool, const std::optional<EntryProblem>&) {
-                (void)file.append(piece);
+                (void)file_.append(piece);
             });
         } else {
-            (void)file.append(pair.changedContent);
+            (void)file_.append(pair.changedContent);
         }
-        if (file.finish(entryNumber) && file.settle().empty()) {
-            ++written_;
+        if (file_.finish(entryNumber)) {
+            ++completed_;
         } else {
-            report_.writeFailed(entryNumber, path);
+            failed_ = true;
+            report_.writeFailed(entryNumber, path, file_.isArchive());
         }
     }
 
@@ -147,7 +165,10 @@ private:
     OutputNamer oldNamer_{""};
     OutputNamer newNamer_{""};
     WalkProgress done_;
-    std::uint64_t written_ = 0;
+    OutputFile file_{{oldArchive_.file.id(), newArchive_.file.id()}};  // never written over either archive
+    std::vector<std::string> written_;  // the files this run made or wrote over, the failed one too
+    std::uint64_t completed_ = 0;       // of them, those written whole
+    bool failed_ = false;
 };
 
 // Compares every entry number of the two archives on `threadCount` threads, committing in order.
@@ -176,6 +197,18 @@ void compareAll(const OpenArchive& oldArchive, const OpenArchive& newArchive, bo
         oldArchive.file, newArchive.dataBin, newArchive.file);
 }
 
+// Makes the mod folder `dir` ready: created when missing, a folder itself and not a link, and
+// holding no file unless `force`. Prints the reason when it is not.
+bool makeModFolder(const std::string& dir, bool force) {
+    if (!makeOutputFolder(dir)) return false;
+    if (force) return true;
+    const std::optional<std::vector<platform::FolderItem>> files = platform::listFiles(dir);
+    if (files && files->empty()) return true;
+    std::printf("ERROR!! The output directory %s already holds files; nothing is written (--force writes over them).\n",
+                printable(dir).c_str());
+    return false;
+}
+
 }  // namespace
 
 DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
@@ -184,17 +217,14 @@ DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath,
     if (!oldArchive) return DiffOutcome::Unreadable;
     const std::optional<OpenArchive> newArchive = openArchive(newPath);
     if (!newArchive) return DiffOutcome::Unreadable;
+    const bool extracting = !options.extractDir.empty();
+    if (extracting && !makeModFolder(options.extractDir, options.force)) return DiffOutcome::Different;
     DiffReport report(options.json, oldPath, newPath, progress);
     report.archives(oldArchive->dataBin.entries.size(), newArchive->dataBin.entries.size());
-    const bool extracting = !options.extractDir.empty();
-    if (extracting && (!makeDirs(options.extractDir) || !platform::isDirectory(options.extractDir))) {
-        std::printf("ERROR!! Can't create the output directory %s\n", options.extractDir.c_str());
-        return DiffOutcome::Different;
-    }
     DiffCommitter committer(*oldArchive, *newArchive, options, report, progress);
     compareAll(*oldArchive, *newArchive, extracting, std::max(threadCount, 1u), committer);
     if (progress != nullptr) progress->clear();
-    if (extracting) report.extracted(options.extractDir, committer.written());
+    if (extracting) committer.finishFolder();
     report.finish();
     return report.differs() || report.damaged() ? DiffOutcome::Different : DiffOutcome::Same;
 }

@@ -11,11 +11,12 @@ namespace databin {
 struct DiffOptions {
     bool json = false;
     std::string extractDir;  // empty: nothing is written
+    bool force = false;      // write into an extractDir that holds files already
 };
 
 enum class DiffOutcome {
     Same,        // every entry holds the same content in both, none is damaged, every file written
-    Different,   // an entry differs, or is damaged, or a file of the mod folder could not be written
+    Different,   // an entry differs, or is damaged, or the mod folder could not be written whole
     Unreadable,  // an archive could not be opened, or its offset table runs past its end
 };
 
@@ -25,8 +26,11 @@ enum class DiffOutcome {
 // "changed N NAME (OLDSIZE -> NEWSIZE)", "added N NAME" or "removed N NAME" (NAME the unpack's,
 // of the archive that has it, of the new one when both do); then, when extracting, "Wrote N
 // files to DIR." and last "Changed C, added A, removed R, unchanged U.". With options.json, one
-// JSON document says the same instead. Both archives are read and decoded on `threadCount`
-// threads, within the entry walk's budget of bytes in flight.
+// JSON document says the same instead, written as it goes. Both archives are read and decoded
+// on `threadCount` threads, within the entry walk's budget of bytes in flight.
+// The mod folder is all or nothing: it must be a folder itself (not a link) and hold no file
+// unless options.force; no file is written over either archive; and when a file cannot be
+// written, nothing more is, and the files this run wrote are removed again.
 DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
                          ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 

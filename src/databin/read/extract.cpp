@@ -13,13 +13,6 @@
 namespace databin {
 namespace {
 
-bool makeOutDir(const std::string& outDir) {
-    // A link in the place of the folder would take the files wherever it points.
-    if (makeDirs(outDir) && isOutputFolder(outDir)) return true;
-    std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
-    return false;
-}
-
 // Reports each entry's problems and writes its file into the folder, which it creates before
 // the first file unless it is there already.
 class ExtractSink : public EntrySink {
@@ -27,12 +20,12 @@ public:
     // `archiveId` is the archive being read, never written over.
     ExtractSink(const std::string& outDir, ExtractNaming naming, bool outDirMade,
                 std::optional<platform::FileId> archiveId, ProgressObserver* progress)
-        : outDir_(outDir), naming_(naming), outDirMade_(outDirMade), progress_(progress), file_(archiveId) {}
+        : outDir_(outDir), naming_(naming), outDirMade_(outDirMade), progress_(progress), file_({archiveId}) {}
 
     void commit(const WalkedEntry& walked) override {
         if (!outDirMade_ && !outDirFailed_) {
             if (progress_ != nullptr) progress_->clear();
-            outDirMade_ = makeOutDir(outDir_);
+            outDirMade_ = makeOutputFolder(outDir_);
             outDirFailed_ = !outDirMade_;
         }
         if (outDirFailed_) return;        // nothing more is written, nor reported
@@ -98,7 +91,7 @@ ReadOutcome extractEntries(const std::string& archivePath, const std::string& ou
     // Every entry makes the folder whatever the archive holds, as the unpack makes _outData/;
     // selectors make it only once they pick an entry.
     const bool everyEntry = selection.selectsAll();
-    if (everyEntry && !makeOutDir(outDir)) return ReadOutcome::Damaged;
+    if (everyEntry && !makeOutputFolder(outDir)) return ReadOutcome::Damaged;
     ExtractSink sink(outDir, naming, everyEntry, archive->file.id(), progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();

@@ -1,11 +1,13 @@
 // Output files of unpacked and extracted entries.
 #include "databin/read/output_file.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <utility>
 
 #include "databin/format/printable.h"
+#include "databin/store/folder_path.h"
 
 namespace databin {
 
@@ -30,7 +32,7 @@ bool OutputFile::open(const std::string& path) {
 bool OutputFile::takeOver(const std::string& path) {
     file_ = platform::File::openSoleForOverwrite(path);
     if (!file_) return false;
-    if (archiveId_ && file_->id() == archiveId_) {
+    if (isAnArchive(file_->id())) {
         file_.reset();
         isArchive_ = true;
         return true;  // nothing else is tried
@@ -45,7 +47,7 @@ bool OutputFile::takeOver(const std::string& path) {
 bool OutputFile::replaceOther(const std::string& path) {
     const platform::PathKind kind = platform::pathKindOf(path);
     // A second name of the archive is the archive too: removing it is not for an output to do.
-    if (archiveId_ && kind == platform::PathKind::Regular && platform::fileIdOf(path) == archiveId_) {
+    if (kind == platform::PathKind::Regular && isAnArchive(platform::fileIdOf(path))) {
         isArchive_ = true;
         return false;
     }
@@ -54,6 +56,11 @@ bool OutputFile::replaceOther(const std::string& path) {
     }
     file_ = platform::File::createNew(path);
     return file_.has_value();
+}
+
+bool OutputFile::isAnArchive(const std::optional<platform::FileId>& id) const {
+    if (!id) return false;
+    return std::find(archiveIds_.begin(), archiveIds_.end(), id) != archiveIds_.end();
 }
 
 bool OutputFile::append(ByteView piece) {
@@ -99,5 +106,12 @@ std::size_t settleOutputFiles(OutputFile& file) {
 }
 
 bool isOutputFolder(const std::string& path) { return platform::pathKindOf(path) == platform::PathKind::Directory; }
+
+bool makeOutputFolder(const std::string& outDir) {
+    // A link in the place of the folder would take the files wherever it points.
+    if (makeDirs(outDir) && isOutputFolder(outDir)) return true;
+    std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
+    return false;
+}
 
 }  // namespace databin

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "databin/format/byte_order.h"
@@ -15,16 +16,17 @@ namespace databin {
 // Output files written one after another, each in consecutive pieces (an entry read whole is
 // one piece), created or replacing what an earlier run left at its path. What lies at the path
 // is replaced, never written through: a link (symbolic or hard), a FIFO or a device there is
-// removed and a new file made in its place, and what it pointed at is left alone. The archive
+// removed and a new file made in its place, and what it pointed at is left alone. An archive
 // being read is never written over. Each finished file is closed on a pool of closer threads,
 // as a close can cost far more than the writes (an antivirus filter scanning the file), so a
 // close that fails is known only once settle() has waited for it. Never prints.
 class OutputFile {
 public:
-    // `archiveId`, when given, is the archive being read; `closerThreads` close the files.
-    explicit OutputFile(std::optional<platform::FileId> archiveId = std::nullopt,
+    // `archiveIds` are the archives being read (an unknown identity is no archive);
+    // `closerThreads` close the files.
+    explicit OutputFile(std::vector<std::optional<platform::FileId>> archiveIds = {},
                         unsigned closerThreads = platform::closerThreads())
-        : archiveId_(archiveId), closer_(closerThreads) {}
+        : archiveIds_(std::move(archiveIds)), closer_(closerThreads) {}
 
     // Creates the file at `path`, or takes over the one an earlier run left there. False when
     // neither can be done.
@@ -34,7 +36,7 @@ public:
     // Gives the file the length of what was appended and hands it over to be closed; `tag`
     // names it if the close fails. True when every step until then, open included, succeeded.
     bool finish(std::uint64_t tag);
-    // True when the last open() failed because the path names the archive being read.
+    // True when the last open() failed because the path names an archive being read.
     bool isArchive() const { return isArchive_; }
     // Waits for the closes of every file finished so far; the ones that failed, by their tags.
     std::vector<platform::FailedClose> settle() { return closer_.finish(); }
@@ -42,8 +44,9 @@ public:
 private:
     bool takeOver(const std::string& path);
     bool replaceOther(const std::string& path);
+    bool isAnArchive(const std::optional<platform::FileId>& id) const;
 
-    const std::optional<platform::FileId> archiveId_;
+    const std::vector<std::optional<platform::FileId>> archiveIds_;
     platform::CloserPool closer_;  // outlives file_, whose handles it closes
     std::optional<platform::File> file_;
     std::string path_;
@@ -63,5 +66,10 @@ std::size_t settleOutputFiles(OutputFile& file);
 // True when a folder lies at `path` itself: a link to one is not taken for it, as the output
 // written there would land wherever the link points.
 bool isOutputFolder(const std::string& path);
+
+// Creates the output folder `outDir` with its parents when missing; true when a folder lies at
+// `outDir` itself then (isOutputFolder). Otherwise prints "ERROR!! Can't create the output
+// directory OUTDIR", its control bytes escaped.
+bool makeOutputFolder(const std::string& outDir);
 
 }  // namespace databin

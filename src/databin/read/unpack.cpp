@@ -20,7 +20,7 @@ class UnpackSink : public EntrySink {
 public:
     // `archiveId` is the archive being read, never written over.
     UnpackSink(const std::string& outputDir, std::optional<platform::FileId> archiveId)
-        : outputDir_(outputDir), file_(archiveId) {}
+        : outputDir_(outputDir), file_({archiveId}) {}
 
     void commit(const WalkedEntry& walked) override {
         const std::uint32_t i = walked.entryNumber;
