@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "databin/format/printable.h"
+#include "databin/read/json_pieces.h"
 #include "databin/read/list.h"
 
 namespace databin {
@@ -15,21 +16,6 @@ nlohmann::ordered_json kindsJson(const std::vector<KindCount>& counts) {
             {{"kind", printableAscii(count.kind)}, {"entries", count.entries}, {"contentBytes", count.contentBytes}});
     }
     return kinds;
-}
-
-// `value` dumped as it reads at `depth` levels into a document indented by two blanks: its
-// first line where the caller puts it, every other line indented. Strings are escaped by then,
-// so every line end is one of the layout's.
-std::string nested(const nlohmann::ordered_json& value, int depth) {
-    const std::string text = value.dump(2);  // ASCII only, so dump() cannot meet invalid UTF-8
-    const std::size_t indent = 2 * static_cast<std::size_t>(depth);
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        out += c;
-        if (c == '\n') out.append(indent, ' ');
-    }
-    return out;
 }
 
 }  // namespace
@@ -56,7 +42,7 @@ void ListingJsonWriter::begin(std::uint64_t archiveSize, const DataBinHeader& he
                                             {"dataBase", header.dataBase},
                                             {"fileCount", header.fileCount}};
     std::string text = "{\n  \"archive\": ";
-    text += nested(archive, 1);
+    text += nestedJson(archive, 1);
     text += ",\n  \"entries\": [";
     write_(text);
 }
@@ -73,7 +59,7 @@ void ListingJsonWriter::entry(const ListedEntry& listed) {
         {"dataPos", listed.dataPos},           {"recordPos", listed.recordPos},
         {"problems", std::move(problems)}};
     std::string text = anyEntry_ ? ",\n    " : "\n    ";
-    text += nested(object, 2);
+    text += nestedJson(object, 2);
     write_(text);
     anyEntry_ = true;
 }
@@ -87,7 +73,7 @@ void ListingJsonWriter::end(std::uint64_t entryCount, std::uint64_t contentBytes
                                             {"kinds", kindsJson(kinds)}};
     std::string text = anyEntry_ ? "\n  ]" : "]";
     text += ",\n  \"summary\": ";
-    text += nested(summary, 1);
+    text += nestedJson(summary, 1);
     text += "\n}\n";
     write_(text);
 }

@@ -1,0 +1,21 @@
+// Pieces of a JSON document, dumped by nlohmann-json with two-space indentation.
+#include "databin/read/json_pieces.h"
+
+#include <nlohmann/json.hpp>
+
+namespace databin {
+
+// Strings are escaped by the time a line is indented, so every line end is one of the layout's.
+std::string nestedJson(const nlohmann::ordered_json& value, int depth) {
+    const std::string text = value.dump(2);  // ASCII only, so dump() cannot meet invalid UTF-8
+    const std::size_t indent = 2 * static_cast<std::size_t>(depth);
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        out += c;
+        if (c == '\n') out.append(indent, ' ');
+    }
+    return out;
+}
+
+}  // namespace databin

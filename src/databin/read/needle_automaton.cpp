@@ -1,0 +1,161 @@
+// The automaton: a trie of the needles with, for each state, the state to fall back to when the
+// next byte leads nowhere (the longest proper end of the state's bytes that is a state itself),
+// the fallbacks folded into a table of next states for the shallow states where the search
+// spends its time.
+#include "databin/read/needle_automaton.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <utility>
+
+namespace databin {
+namespace {
+
+// The dense table's budget. The search spends nearly all its time in the shallowest states,
+// which come first; 1,000 needles of a dozen bytes fit whole.
+constexpr std::size_t kDenseBytes = std::size_t{16} << 20;
+
+// A trie under construction: children by class, in the order the needles made them.
+struct TrieNode {
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> children;
+    std::uint32_t depth = 0;
+    std::uint32_t ownCount = 0;  // needles that end here
+
+    std::optional<std::uint32_t> child(std::uint16_t byteClass) const {
+        for (const auto& [c, to] : children) {
+            if (c == byteClass) return to;
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+NeedleAutomaton::NeedleAutomaton(const std::vector<std::string>& needles, bool ignoreCase) {
+    std::array<std::uint8_t, 256> fold{};
+    for (std::size_t b = 0; b < fold.size(); ++b) {
+        const bool upper = ignoreCase && b >= 'A' && b <= 'Z';
+        fold[b] = static_cast<std::uint8_t>(upper ? b - 'A' + 'a' : b);
+    }
+    // Classes for the folded bytes the needles hold, so that a row is as short as it can be.
+    for (const std::string& needle : needles) {
+        for (const char c : needle) {
+            std::uint16_t& byteClass = classOf_[fold[static_cast<std::uint8_t>(c)]];
+            if (byteClass == 0) byteClass = static_cast<std::uint16_t>(classCount_++);
+        }
+    }
+    for (std::size_t b = 0; b < classOf_.size(); ++b) classOf_[b] = classOf_[fold[b]];
+    std::vector<std::vector<std::uint16_t>> classed;
+    for (const std::string& needle : needles) {
+        if (needle.empty()) continue;  // it would match everywhere; callers refuse it
+        std::vector<std::uint16_t>& classes = classed.emplace_back();
+        for (const char c : needle) classes.push_back(classOf_[static_cast<std::uint8_t>(c)]);
+    }
+    build(classed);
+}
+
+void NeedleAutomaton::build(const std::vector<std::vector<std::uint16_t>>& needles) {
+    std::vector<TrieNode> trie(1);
+    for (const std::vector<std::uint16_t>& needle : needles) {
+        std::uint32_t node = 0;
+        for (const std::uint16_t byteClass : needle) {
+            const std::optional<std::uint32_t> next = trie[node].child(byteClass);
+            if (next) {
+                node = *next;
+                continue;
+            }
+            const auto added = static_cast<std::uint32_t>(trie.size());
+            trie[node].children.emplace_back(byteClass, added);
+            trie.push_back(TrieNode{{}, trie[node].depth + 1, 0});
+            node = added;
+        }
+        ++trie[node].ownCount;
+    }
+    // Number the states breadth first, so that a state's fallback, which is shallower, comes
+    // before it, and the shallow states take the dense rows.
+    std::vector<State> stateOf(trie.size());
+    std::vector<std::uint32_t> nodeOf;
+    nodeOf.reserve(trie.size());
+    std::deque<std::uint32_t> queue{0};
+    while (!queue.empty()) {
+        const std::uint32_t node = queue.front();
+        queue.pop_front();
+        stateOf[node] = static_cast<State>(nodeOf.size());
+        nodeOf.push_back(node);
+        std::sort(trie[node].children.begin(), trie[node].children.end());
+        for (const auto& child : trie[node].children) queue.push_back(child.second);
+    }
+    const std::size_t stateCount = nodeOf.size();
+    fallback_.assign(stateCount, kStart);
+    endings_.assign(stateCount, Ending{});
+    denseCount_ = static_cast<State>(std::min(stateCount, std::max<std::size_t>(1, kDenseBytes / (classCount_ * 4))));
+    dense_.assign(std::size_t{denseCount_} * classCount_, kStart);
+    edgeStart_.assign(stateCount - denseCount_ + 1, 0);
+    // The trie's own edge from a state, through its node.
+    const auto childState = [&](State state, std::uint16_t byteClass) -> std::optional<State> {
+        const std::optional<std::uint32_t> node = trie[nodeOf[state]].child(byteClass);
+        return node ? std::optional<State>(stateOf[*node]) : std::nullopt;
+    };
+    for (State state = 0; state < stateCount; ++state) {
+        const TrieNode& node = trie[nodeOf[state]];
+        // Children's fallbacks: the fallback chain of this state, followed by the child's class.
+        for (const auto& [byteClass, childNode] : node.children) {
+            const State child = stateOf[childNode];
+            if (state == kStart) continue;  // a first byte falls back to the start
+            State back = fallback_[state];
+            std::optional<State> next = childState(back, byteClass);
+            while (!next && back != kStart) {
+                back = fallback_[back];
+                next = childState(back, byteClass);
+            }
+            fallback_[child] = next.value_or(kStart);
+        }
+        const Ending& fallen = endings_[fallback_[state]];
+        endings_[state] = state == kStart ? Ending{} : fallen;
+        if (node.ownCount > 0) {
+            endings_[state].count += node.ownCount;
+            endings_[state].longest = node.depth;
+        }
+        if (state < denseCount_) {
+            State* const row = dense_.data() + std::size_t{state} * classCount_;
+            if (state != kStart) {
+                const State* const fallenRow = dense_.data() + std::size_t{fallback_[state]} * classCount_;
+                std::copy(fallenRow, fallenRow + classCount_, row);
+            }
+            for (const auto& [byteClass, childNode] : node.children) row[byteClass] = stateOf[childNode];
+        } else {
+            for (const auto& [byteClass, childNode] : node.children)
+                edges_.push_back(Edge{byteClass, stateOf[childNode]});
+            edgeStart_[state - denseCount_ + 1] = static_cast<std::uint32_t>(edges_.size());
+        }
+    }
+}
+
+// A deep state's step: its own edge for the class, or its fallback's step, down to a dense row.
+NeedleAutomaton::State NeedleAutomaton::stepSparse(State state, std::uint16_t byteClass) const {
+    while (state >= denseCount_) {
+        const Edge* const begin = edges_.data() + edgeStart_[state - denseCount_];
+        const Edge* const end = edges_.data() + edgeStart_[state - denseCount_ + 1];
+        const Edge* const edge =
+            std::lower_bound(begin, end, byteClass, [](const Edge& e, std::uint16_t c) { return e.byteClass < c; });
+        if (edge != end && edge->byteClass == byteClass) return edge->to;
+        state = fallback_[state];
+    }
+    return dense_[std::size_t{state} * classCount_ + byteClass];
+}
+
+NeedleAutomaton::State NeedleAutomaton::run(State state, ByteView bytes, std::uint64_t offset,
+                                            NeedleMatches& matches) const {
+    const State* const dense = dense_.data();
+    const std::size_t classCount = classCount_;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint16_t byteClass = classOf_[bytes[i]];
+        state = state < denseCount_ ? dense[state * classCount + byteClass] : stepSparse(state, byteClass);
+        const Ending& ending = endings_[state];
+        if (ending.count != 0) matches.add(offset + i + 1 - ending.longest, ending.count);
+    }
+    return state;
+}
+
+}  // namespace databin
