@@ -74,14 +74,14 @@ void NeedleAutomaton::build(const std::vector<std::vector<std::uint16_t>>& needl
     }
     // Number the states breadth first, so that a state's fallback, which is shallower, comes
     // before it, and the shallow states take the dense rows.
-    std::vector<State> stateOf(trie.size());
+    std::vector<State> stateOfNode(trie.size());
     std::vector<std::uint32_t> nodeOf;
     nodeOf.reserve(trie.size());
     std::deque<std::uint32_t> queue{0};
     while (!queue.empty()) {
         const std::uint32_t node = queue.front();
         queue.pop_front();
-        stateOf[node] = static_cast<State>(nodeOf.size());
+        stateOfNode[node] = static_cast<State>(nodeOf.size());
         nodeOf.push_back(node);
         std::sort(trie[node].children.begin(), trie[node].children.end());
         for (const auto& child : trie[node].children) queue.push_back(child.second);
@@ -89,19 +89,22 @@ void NeedleAutomaton::build(const std::vector<std::vector<std::uint16_t>>& needl
     const std::size_t stateCount = nodeOf.size();
     fallback_.assign(stateCount, kStart);
     endings_.assign(stateCount, Ending{});
-    denseCount_ = static_cast<State>(std::min(stateCount, std::max<std::size_t>(1, kDenseBytes / (classCount_ * 4))));
-    dense_.assign(std::size_t{denseCount_} * classCount_, kStart);
+    while ((std::size_t{1} << rowShift_) < classCount_) ++rowShift_;
+    const std::size_t rowSize = std::size_t{1} << rowShift_;
+    denseCount_ = static_cast<State>(std::min(stateCount, std::max<std::size_t>(1, kDenseBytes / (rowSize * 4))));
+    denseEnd_ = denseCount_ << rowShift_;
+    dense_.assign(std::size_t{denseCount_} * rowSize, kStart);
     edgeStart_.assign(stateCount - denseCount_ + 1, 0);
     // The trie's own edge from a state, through its node.
     const auto childState = [&](State state, std::uint16_t byteClass) -> std::optional<State> {
         const std::optional<std::uint32_t> node = trie[nodeOf[state]].child(byteClass);
-        return node ? std::optional<State>(stateOf[*node]) : std::nullopt;
+        return node ? std::optional<State>(stateOfNode[*node]) : std::nullopt;
     };
     for (State state = 0; state < stateCount; ++state) {
         const TrieNode& node = trie[nodeOf[state]];
         // Children's fallbacks: the fallback chain of this state, followed by the child's class.
         for (const auto& [byteClass, childNode] : node.children) {
-            const State child = stateOf[childNode];
+            const State child = stateOfNode[childNode];
             if (state == kStart) continue;  // a first byte falls back to the start
             State back = fallback_[state];
             std::optional<State> next = childState(back, byteClass);
@@ -118,18 +121,30 @@ void NeedleAutomaton::build(const std::vector<std::vector<std::uint16_t>>& needl
             endings_[state].longest = node.depth;
         }
         if (state < denseCount_) {
-            State* const row = dense_.data() + std::size_t{state} * classCount_;
+            std::uint32_t* const row = dense_.data() + (std::size_t{state} << rowShift_);
             if (state != kStart) {
-                const State* const fallenRow = dense_.data() + std::size_t{fallback_[state]} * classCount_;
-                std::copy(fallenRow, fallenRow + classCount_, row);
+                const std::uint32_t* const fallenRow = dense_.data() + (std::size_t{fallback_[state]} << rowShift_);
+                std::copy(fallenRow, fallenRow + rowSize, row);
             }
-            for (const auto& [byteClass, childNode] : node.children) row[byteClass] = stateOf[childNode];
+            for (const auto& [byteClass, childNode] : node.children) row[byteClass] = stateOfNode[childNode];
         } else {
-            for (const auto& [byteClass, childNode] : node.children)
-                edges_.push_back(Edge{byteClass, stateOf[childNode]});
+            for (const auto& [byteClass, childNode] : node.children) {
+                edges_.push_back(Edge{byteClass, stateOfNode[childNode]});
+            }
             edgeStart_[state - denseCount_ + 1] = static_cast<std::uint32_t>(edges_.size());
         }
     }
+    for (std::uint32_t& next : dense_) next = codeOf(next);  // the rows were built of states
+}
+
+std::uint32_t NeedleAutomaton::codeOf(State state) const {
+    const std::uint32_t code = state < denseCount_ ? state << rowShift_ : denseEnd_ + (state - denseCount_);
+    return endings_[state].count != 0 ? code | kEnds : code;
+}
+
+NeedleAutomaton::State NeedleAutomaton::stateOf(std::uint32_t code) const {
+    code &= ~kEnds;
+    return code < denseEnd_ ? code >> rowShift_ : code - denseEnd_ + denseCount_;
 }
 
 // A deep state's step: its own edge for the class, or its fallback's step, down to a dense row.
@@ -142,20 +157,23 @@ NeedleAutomaton::State NeedleAutomaton::stepSparse(State state, std::uint16_t by
         if (edge != end && edge->byteClass == byteClass) return edge->to;
         state = fallback_[state];
     }
-    return dense_[std::size_t{state} * classCount_ + byteClass];
+    return stateOf(dense_[(std::size_t{state} << rowShift_) + byteClass]);
 }
 
 NeedleAutomaton::State NeedleAutomaton::run(State state, ByteView bytes, std::uint64_t offset,
                                             NeedleMatches& matches) const {
-    const State* const dense = dense_.data();
-    const std::size_t classCount = classCount_;
+    const std::uint32_t* const dense = dense_.data();
+    std::uint32_t code = codeOf(state);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint16_t byteClass = classOf_[bytes[i]];
-        state = state < denseCount_ ? dense[state * classCount + byteClass] : stepSparse(state, byteClass);
-        const Ending& ending = endings_[state];
-        if (ending.count != 0) matches.add(offset + i + 1 - ending.longest, ending.count);
+        const std::uint32_t at = code & ~kEnds;
+        code = at < denseEnd_ ? dense[at + byteClass] : codeOf(stepSparse(stateOf(at), byteClass));
+        if ((code & kEnds) != 0) {
+            const Ending& ending = endings_[stateOf(code)];
+            matches.add(offset + i + 1 - ending.longest, ending.count);
+        }
     }
-    return state;
+    return stateOf(code);
 }
 
 }  // namespace databin

@@ -38,15 +38,24 @@ private:
         State to;
     };
 
+    // In the dense table a state is a code: a dense state's row offset (its number times rowSize_),
+    // or past the rows for a deeper one, and kEnds set when needles end there; so that a step is
+    // one addition and one load.
+    static constexpr std::uint32_t kEnds = 0x80000000u;
+    std::uint32_t codeOf(State state) const;
+    State stateOf(std::uint32_t code) const;
+
     void build(const std::vector<std::vector<std::uint16_t>>& needles);
     State stepSparse(State state, std::uint16_t byteClass) const;
 
     std::array<std::uint16_t, 256> classOf_{};  // bytes no needle holds share class 0
     std::size_t classCount_ = 1;
-    // States in the order of their depth. The first denseCount_ have a full row of next states in
-    // dense_, one per class; deeper ones, rarely reached, keep their own edges and a fallback.
+    std::uint32_t rowShift_ = 0;  // rows are 1 << rowShift_ codes long, at least classCount_
+    // States in the order of their depth. The first denseCount_ have a row of next states' codes
+    // in dense_, one per class; deeper ones, rarely reached, keep their own edges and a fallback.
     State denseCount_ = 0;
-    std::vector<State> dense_;
+    std::uint32_t denseEnd_ = 0;  // the first code past the rows
+    std::vector<std::uint32_t> dense_;
     std::vector<std::uint32_t> edgeStart_;  // per sparse state, into edges_; one more at the end
     std::vector<Edge> edges_;
     std::vector<State> fallback_;  // per state: the longest proper end of it that is a state
