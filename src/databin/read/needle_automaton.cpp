@@ -135,6 +135,7 @@ void NeedleAutomaton::build(const std::vector<std::vector<std::uint16_t>>& needl
         }
     }
     for (std::uint32_t& next : dense_) next = codeOf(next);  // the rows were built of states
+    for (std::size_t b = 0; b < leavesStart_.size(); ++b) leavesStart_[b] = dense_[classOf_[b]] != codeOf(kStart);
 }
 
 std::uint32_t NeedleAutomaton::codeOf(State state) const {
@@ -160,11 +161,28 @@ NeedleAutomaton::State NeedleAutomaton::stepSparse(State state, std::uint16_t by
     return stateOf(dense_[(std::size_t{state} << rowShift_) + byteClass]);
 }
 
+// From the start, the bytes that begin no needle lead back to it; they are passed over eight at a
+// time, without the step's wait for the load before, which is most of the content in most searches.
+std::size_t NeedleAutomaton::skipFromStart(ByteView bytes, std::size_t pos) const {
+    const std::uint8_t* const data = bytes.data();
+    const auto leaves = [&](std::size_t at) { return leavesStart_[data[at]]; };
+    while (bytes.size() - pos >= 8 && (leaves(pos) | leaves(pos + 1) | leaves(pos + 2) | leaves(pos + 3) |
+                                       leaves(pos + 4) | leaves(pos + 5) | leaves(pos + 6) | leaves(pos + 7)) == 0) {
+        pos += 8;
+    }
+    while (pos < bytes.size() && leaves(pos) == 0) ++pos;
+    return pos;
+}
+
 NeedleAutomaton::State NeedleAutomaton::run(State state, ByteView bytes, std::uint64_t offset,
                                             NeedleMatches& matches) const {
     const std::uint32_t* const dense = dense_.data();
     std::uint32_t code = codeOf(state);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (code == codeOf(kStart)) {
+            i = skipFromStart(bytes, i);
+            if (i == bytes.size()) break;
+        }
         const std::uint16_t byteClass = classOf_[bytes[i]];
         const std::uint32_t at = code & ~kEnds;
         code = at < denseEnd_ ? dense[at + byteClass] : codeOf(stepSparse(stateOf(at), byteClass));

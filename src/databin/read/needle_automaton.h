@@ -47,6 +47,8 @@ private:
 
     void build(const std::vector<std::vector<std::uint16_t>>& needles);
     State stepSparse(State state, std::uint16_t byteClass) const;
+    // The first place from `pos` on whose byte leads away from the start, or the end of `bytes`.
+    std::size_t skipFromStart(ByteView bytes, std::size_t pos) const;
 
     std::array<std::uint16_t, 256> classOf_{};  // bytes no needle holds share class 0
     std::size_t classCount_ = 1;
@@ -58,8 +60,9 @@ private:
     std::vector<std::uint32_t> dense_;
     std::vector<std::uint32_t> edgeStart_;  // per sparse state, into edges_; one more at the end
     std::vector<Edge> edges_;
-    std::vector<State> fallback_;  // per state: the longest proper end of it that is a state
-    std::vector<Ending> endings_;  // per state
+    std::vector<State> fallback_;                  // per state: the longest proper end of it that is a state
+    std::vector<Ending> endings_;                  // per state
+    std::array<std::uint8_t, 256> leavesStart_{};  // 1 for a byte whose step from the start goes elsewhere
 };
 
 }  // namespace databin

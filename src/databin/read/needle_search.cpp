@@ -9,8 +9,8 @@ namespace databin {
 namespace {
 
 // Up to this many needles, each is searched on its own: one pass per needle goes by candidates
-// many bytes at a time, about 25 times as fast as the automaton's pass, which reads byte by byte.
-constexpr std::size_t kFewNeedles = 16;
+// many bytes at a time, about ten times as fast as the automaton's pass over game-like data.
+constexpr std::size_t kFewNeedles = 8;
 
 // The code point of the UTF-8 sequence at `pos` and its length, or nothing when none begins there.
 std::optional<std::pair<std::uint32_t, std::size_t>> decodeUtf8(std::string_view text, std::size_t pos) {
