@@ -177,9 +177,10 @@ std::size_t NeedleAutomaton::skipFromStart(ByteView bytes, std::size_t pos) cons
 NeedleAutomaton::State NeedleAutomaton::run(State state, ByteView bytes, std::uint64_t offset,
                                             NeedleMatches& matches) const {
     const std::uint32_t* const dense = dense_.data();
+    const std::uint32_t start = codeOf(kStart);
     std::uint32_t code = codeOf(state);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (code == codeOf(kStart)) {
+        if (code == start) {
             i = skipFromStart(bytes, i);
             if (i == bytes.size()) break;
         }
