@@ -33,11 +33,7 @@ struct TrieNode {
 }  // namespace
 
 NeedleAutomaton::NeedleAutomaton(const std::vector<std::string>& needles, bool ignoreCase) {
-    std::array<std::uint8_t, 256> fold{};
-    for (std::size_t b = 0; b < fold.size(); ++b) {
-        const bool upper = ignoreCase && b >= 'A' && b <= 'Z';
-        fold[b] = static_cast<std::uint8_t>(upper ? b - 'A' + 'a' : b);
-    }
+    const std::array<std::uint8_t, 256> fold = foldTable(ignoreCase);
     // Classes for the folded bytes the needles hold, so that a row is as short as it can be.
     for (const std::string& needle : needles) {
         for (const char c : needle) {

@@ -1,6 +1,8 @@
-// What a needle search finds in one content: how many matches, and where the first one is.
+// What both needle searches share: the matches found in one content (how many, and where the
+// first one is), and how the case of ASCII letters is set aside.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -18,5 +20,15 @@ struct NeedleMatches {
     }
     bool operator==(const NeedleMatches&) const = default;
 };
+
+// Each byte as it is compared: with `ignoreCase`, ASCII capitals as their small letters.
+inline std::array<std::uint8_t, 256> foldTable(bool ignoreCase) {
+    std::array<std::uint8_t, 256> fold{};
+    for (std::size_t b = 0; b < fold.size(); ++b) {
+        const bool upper = ignoreCase && b >= 'A' && b <= 'Z';
+        fold[b] = static_cast<std::uint8_t>(upper ? b - 'A' + 'a' : b);
+    }
+    return fold;
+}
 
 }  // namespace databin

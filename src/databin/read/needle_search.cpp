@@ -59,10 +59,7 @@ NeedleSearch::NeedleSearch(const std::vector<std::string>& needles, bool ignoreC
         automaton_.emplace(needles, ignoreCase);
         return;
     }
-    for (std::size_t b = 0; b < fold_.size(); ++b) {
-        const bool upper = ignoreCase && b >= 'A' && b <= 'Z';
-        fold_[b] = static_cast<std::uint8_t>(upper ? b - 'A' + 'a' : b);
-    }
+    fold_ = foldTable(ignoreCase);
     const auto caseBit = [&](std::uint8_t folded) -> std::uint8_t {
         return ignoreCase && folded >= 'a' && folded <= 'z' ? 0x20 : 0;
     };
