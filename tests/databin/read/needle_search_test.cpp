@@ -155,7 +155,7 @@ TEST(NeedleSearch, ManyNeedlesInOnePassFindWhatEachFindsAlone) {
         bool ignoreCase;
     };
     const Case cases[] = {
-        {"few letters, overlapping", 5, 1, 4, "ab", false},
+        {"few letters, overlapping", 12, 1, 4, "ab", false},
         {"text, case ignored", 60, 2, 9, "abcXYZxyzAB", true},
         {"bytes", 300, 1, 12, "", false},
         {"bytes, case ignored", 300, 3, 8, "", true},
