@@ -67,6 +67,8 @@ WINE_CLOSE_CORPUS = "many"
 # ngpcFind against what a user does without it: the unpack, then grep -r -l over _outData/.
 FIND_NEEDLE = "camera"
 FIND_VS_UNPACK_AND_GREP = 0.5
+# ngpcFind of many needles (FIND_NEEDLE and made-up words) against one: at most this many times its wall time.
+FIND_MANY_NEEDLES = {1000: 2.0, 20000: None}
 
 
 @dataclass
@@ -788,6 +790,40 @@ def bench_read_side(corpus, args, databin, work):
     print(f"- ngpcFind of one needle: {ratio:.2f} of ngpcVerify (the same decode, no search)")
 
 
+def bench_find_needles(corpus, args, databin, work):
+    """ngpcFind of one needle against 1,000 and 20,000 needles on the same archive."""
+    print(f"\n### ngpcFind of many needles, `{corpus.name}` corpus\n")
+    stored = os.path.getsize(corpus.archive)
+    print(f"{len(corpus.entries)} entries, {stored / 1e6:.1f} MB archive, "
+          f"{sum(e['size'] for e in corpus.entries) / 1e6:.1f} MB decoded; needles: `{FIND_NEEDLE}` and "
+          f"made-up lowercase words of 5-10 letters; {args.rounds} rounds, load average at start "
+          f"{os.getloadavg()[0]:.1f}.\n")
+    rng = random.Random(1000)
+    words = [FIND_NEEDLE]
+    while len(words) < max(FIND_MANY_NEEDLES):
+        words.append("".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(5, 10))))
+
+    def found(run_dir):
+        lines = open(os.path.join(run_dir, "find.txt")).read().splitlines()
+        return None if lines and lines[-1].startswith(f"Searched {len(corpus.entries)} entries: ") else \
+            f"printed {lines[-1:]!r}"
+
+    def find_command(count):
+        name = "databin ngpcFind of one needle" if count == 1 else f"databin ngpcFind of {count:,} needles"
+        return Command(name, [databin, "ngpcFind", corpus.archive] + words[:count],
+                       "tool" if count == 1 else "variant", stdout_to="find.txt", check=found)
+
+    commands = [find_command(1)] + [find_command(count) for count in FIND_MANY_NEEDLES]
+    results = run_rounds(commands, args.rounds, work)
+    one = results[commands[0].name]
+    print_table(results, one)
+    print()
+    for command, (count, bound) in zip(commands[1:], FIND_MANY_NEEDLES.items()):
+        ratio = results[command.name].median("wall") / one.median("wall")
+        text = f"{count:,} needles: {ratio:.2f}x the wall time of one"
+        print(f"- {verdict(text, ratio <= bound, f'<= {bound}x') if bound else text}")
+
+
 # ---- closing files slowly, as on Windows --------------------------------------------------------
 
 def bench_close(args, databin, work):
@@ -964,6 +1000,8 @@ def main():
                         help="the close delays of --close (default 1,5)")
     parser.add_argument("--read-side", default="", metavar="CORPUS",
                         help="time ngpcList, ngpcVerify and ngpcExtract of one entry against the unpack on CORPUS")
+    parser.add_argument("--find-needles", default="", metavar="CORPUS",
+                        help="time ngpcFind of one needle against 1,000 and 20,000 needles on CORPUS")
     args = parser.parse_args()
     args.build_dir = os.path.abspath(args.build_dir)
     args.data_dir = os.path.abspath(args.data_dir or os.path.join(args.build_dir, "bench-data"))
@@ -1000,6 +1038,8 @@ def main():
             bench_close(args, databin, work)
         if args.read_side:
             bench_read_side(load_corpus(args.read_side, args.data_dir, args.build_dir), args, databin, work)
+        if args.find_needles:
+            bench_find_needles(load_corpus(args.find_needles, args.data_dir, args.build_dir), args, databin, work)
         if args.wine_exe and not args.no_wine_decode:
             bench_wine_decode(args, databin, work)
     finally:

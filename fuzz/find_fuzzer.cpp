@@ -3,14 +3,15 @@
 // needle is taken from (an entry's decoded content, so that it is often there), then the
 // archive. Every match the search reports must really be in the decoded content, every match
 // the content holds must be reported (count and first offset), each entry's problems must be
-// those a full read reports, and the needle search, whole or fed in pieces, must find what the
-// plain search finds.
+// those a full read reports, and the needle search, whole or fed in pieces, and the automaton of
+// many needles must find what the plain search finds.
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "databin/format/entry_reader.h"
 #include "databin/read/find.h"
+#include "databin/read/needle_automaton.h"
 #include "databin/read/needle_search.h"
 #include "fuzz_support.h"
 
@@ -71,6 +72,15 @@ void checkNeedleSearch(databin::ByteView content, const std::string& needle, boo
     };
     if (differs(search.fedMatches())) fail("the search in pieces found other matches than the plain search");
     if (differs(search.matchesIn(content))) fail("the whole search found other matches than the plain search");
+    // The automaton that searches many needles at once, given this one twice: every match twice.
+    databin::NeedleMatches twice;
+    const databin::NeedleAutomaton automaton({needle, needle}, ignoreCase);
+    const std::size_t half = content.size() / 2;
+    const auto state = automaton.run(databin::NeedleAutomaton::kStart, content.first(half), 0, twice);
+    (void)automaton.run(state, content.subspan(half), half, twice);
+    if (twice.count != 2 * whole.matches || (whole.matches > 0 && twice.first != whole.first)) {
+        fail("the automaton found other matches than the plain search");
+    }
 }
 
 }  // namespace

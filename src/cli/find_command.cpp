@@ -22,20 +22,22 @@ int hexValue(char c) {
     return -1;
 }
 
-// The bytes a word of hex digits spells, two digits a byte, blanks between them allowed
-// ("44445320", "44 44 53 20"); nothing for an odd count of digits, another character or no digit.
+// The bytes a word of hex digits spells, two digits a byte; blanks may stand between bytes only
+// ("44445320", "44 44 53 20"). Nothing for a blank inside a byte ("4 4"), an odd count of digits,
+// another character or no digit.
 std::optional<std::string> hexBytes(std::string_view word) {
-    std::string digits;
-    for (const char c : word) {
-        if (c == ' ') continue;
-        if (hexValue(c) < 0) return std::nullopt;
-        digits += c;
-    }
-    if (digits.empty() || digits.size() % 2 != 0) return std::nullopt;
     std::string bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        bytes += static_cast<char>(hexValue(digits[i]) * 16 + hexValue(digits[i + 1]));
+    std::size_t digits = 0;
+    for (const char c : word) {
+        if (c == ' ' && digits % 2 == 0) continue;
+        if (hexValue(c) < 0) return std::nullopt;
+        if (digits++ % 2 == 0) {
+            bytes += static_cast<char>(hexValue(c) * 16);
+        } else {
+            bytes.back() = static_cast<char>(bytes.back() + hexValue(c));
+        }
     }
+    if (bytes.empty() || digits % 2 != 0) return std::nullopt;
     return bytes;
 }
 
@@ -55,7 +57,8 @@ int findCommand(const CommandArgs& args) {
     parser.add_option("--in", selectorWords, "search only these entries: a number, a range, a pattern or kind:KIND")
         ->take_all()
         ->allow_extra_args(false);
-    parser.add_flag("--hex", hex, "every NEEDLE is bytes in hex digits (44445320)");
+    parser.add_flag("--hex", hex,
+                    "every NEEDLE is bytes in hex digits (44445320, or 44 44 53 20: blanks between bytes only)");
     parser.add_flag("--ignore-case", ignoreCase, "ASCII letters match either case");
     parser.add_flag("--utf16", utf16, "also search the UTF-16LE form of every text NEEDLE");
     parser.add_flag("--json", json, "print one JSON document instead of lines");

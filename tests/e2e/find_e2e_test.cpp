@@ -91,7 +91,7 @@ TEST(FindE2E, PrintsEveryEntryThatHoldsANeedleAndTheDamage) {
         {{"ngpcFind", "archive.bin", "sword", "--utf16", "--in", "4"},
          0,
          "Entry 4: 0004.dat, data, 1 match, the first at 0x8\n" + summary(1, 1, 18)},
-        {{"ngpcFind", "archive.bin", "--hex", "4444 5320", "4f676753", "--in", "kind:dds", "--in", "kind:o*"},
+        {{"ngpcFind", "archive.bin", "--hex", "4444 5320", " 4f 6767  53 ", "--in", "kind:dds", "--in", "kind:o*"},
          0,
          "Entry 0: 0000.dat, dds, 1 match, the first at 0x0\n"
          "Entry 1: 0001.dat, ogg, 1 match, the first at 0x0\n" +
@@ -144,6 +144,9 @@ TEST(FindE2E, WrongWordsEndWithTheUsageLineAndStatus2) {
              {"ngpcFind", "archive.bin"},
              {"ngpcFind", "archive.bin", "x", "--fast"},
              {"ngpcFind", "archive.bin", "--hex", "4"},
+             {"ngpcFind", "archive.bin", "--hex", "4 4"},  // blanks stand between whole bytes only
+             {"ngpcFind", "archive.bin", "--hex", "44 4 453"},
+             {"ngpcFind", "archive.bin", "--hex", " "},
              {"ngpcFind", "archive.bin", "--hex", "zz"},
              {"ngpcFind", "archive.bin", "--hex", "44", "--utf16"},
              {"ngpcFind", "archive.bin", ""},

@@ -6,8 +6,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 #include "databin/format/entry_kind.h"
 #include "databin/format/output_name.h"
 #include "databin/format/printable.h"
@@ -61,17 +59,6 @@ private:
     FindTotals totals_;
 };
 
-std::string hexOf(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string foundLine(const FoundEntry& found) {
@@ -101,8 +88,10 @@ FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& 
                           FindFormat format, ProgressObserver* progress, unsigned threadCount) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return FindOutcome::Unreadable;
-    nlohmann::ordered_json found = nlohmann::ordered_json::array();
-    nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+    FindJsonWriter json([progress](std::string_view text) {
+        if (progress != nullptr) progress->clear();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    });
     FindReport report;
     if (format == FindFormat::Text) {
         report.problem = [&](const EntryProblem& problem) {
@@ -114,18 +103,9 @@ FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& 
             std::printf("%s\n", foundLine(entry).c_str());
         };
     } else {
-        report.problem = [&](const EntryProblem& problem) {
-            problems.push_back({{"entry", problem.entryNumber},
-                                {"fault", faultKey(problem.fault)},
-                                {"message", describeProblem(problem)}});
-        };
-        report.found = [&](const FoundEntry& entry) {
-            found.push_back({{"entry", entry.entryNumber},
-                             {"name", printableAscii(entry.name)},
-                             {"kind", printableAscii(entry.kind)},
-                             {"matches", entry.matchCount},
-                             {"firstMatch", entry.firstMatch}});
-        };
+        json.begin(request);
+        report.problem = [&json](const EntryProblem& problem) { json.problem(problem); };
+        report.found = [&json](const FoundEntry& entry) { json.found(entry); };
     }
     const FindTotals totals =
         findInEntries(archive->dataBin, archive->file, selection, request, report, progress, threadCount);
@@ -133,21 +113,7 @@ FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& 
     if (format == FindFormat::Text) {
         std::printf("%s\n", searchedLine(totals).c_str());
     } else {
-        nlohmann::ordered_json needles = nlohmann::ordered_json::array();
-        for (const std::string& needle : request.needles) needles.push_back(hexOf(needle));
-        const nlohmann::ordered_json document = {
-            {"needles", std::move(needles)},
-            {"ignoreCase", request.ignoreCase},
-            {"entries", std::move(found)},
-            {"problems", std::move(problems)},
-            {"summary",
-             {{"entriesSearched", totals.entriesSearched},
-              {"entriesMatched", totals.entriesMatched},
-              {"bytesSearched", totals.bytesSearched},
-              {"entriesDamaged", totals.entriesDamaged}}},
-        };
-        const std::string text = document.dump(2) + "\n";  // ASCII only
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        json.end(totals);
     }
     return totals.entriesMatched > 0 ? FindOutcome::Matched : FindOutcome::NothingMatched;
 }

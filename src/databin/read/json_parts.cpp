@@ -1,6 +1,8 @@
 // Parts of a JSON document indented by their depth in it.
 #include "databin/read/json_parts.h"
 
+#include <nlohmann/json.hpp>
+
 namespace databin {
 
 // Strings are escaped by the time the value is dumped, so every line end is one of the layout's.

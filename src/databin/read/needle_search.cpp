@@ -8,6 +8,10 @@
 namespace databin {
 namespace {
 
+// Up to this many needles, each is searched on its own: one pass per needle goes by candidates
+// many bytes at a time, about ten times as fast as the automaton's pass over game-like data.
+constexpr std::size_t kFewNeedles = 8;
+
 // The code point of the UTF-8 sequence at `pos` and its length, or nothing when none begins there.
 std::optional<std::pair<std::uint32_t, std::size_t>> decodeUtf8(std::string_view text, std::size_t pos) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
@@ -51,10 +55,11 @@ std::string utf16leOf(std::string_view text) {
 }
 
 NeedleSearch::NeedleSearch(const std::vector<std::string>& needles, bool ignoreCase) {
-    for (std::size_t b = 0; b < fold_.size(); ++b) {
-        const bool upper = ignoreCase && b >= 'A' && b <= 'Z';
-        fold_[b] = static_cast<std::uint8_t>(upper ? b - 'A' + 'a' : b);
+    if (needles.size() > kFewNeedles) {
+        automaton_.emplace(needles, ignoreCase);
+        return;
     }
+    fold_ = foldTable(ignoreCase);
     const auto caseBit = [&](std::uint8_t folded) -> std::uint8_t {
         return ignoreCase && folded >= 'a' && folded <= 'z' ? 0x20 : 0;
     };
@@ -69,6 +74,7 @@ NeedleSearch::NeedleSearch(const std::vector<std::string>& needles, bool ignoreC
 }
 
 void NeedleSearch::reset() {
+    state_ = NeedleAutomaton::kStart;
     carry_.clear();
     searched_ = 0;
     fed_ = {};
@@ -121,6 +127,10 @@ void NeedleSearch::searchIn(const Needle& needle, ByteView bytes, std::size_t st
 
 NeedleMatches NeedleSearch::matchesIn(ByteView content) const {
     NeedleMatches matches;
+    if (automaton_) {
+        (void)automaton_->run(NeedleAutomaton::kStart, content, 0, matches);  // the content ends here
+        return matches;
+    }
     for (const Needle& needle : needles_) {
         searchIn(needle, content, content.size(), [&](std::size_t pos) { matches.add(pos); });
     }
@@ -128,6 +138,11 @@ NeedleMatches NeedleSearch::matchesIn(ByteView content) const {
 }
 
 void NeedleSearch::feed(ByteView piece) {
+    if (automaton_) {
+        state_ = automaton_->run(state_, piece, searched_, fed_);
+        searched_ += piece.size();
+        return;
+    }
     if (needles_.empty()) return;
     if (!carry_.empty()) {
         // The seam: matches that begin in the bytes carried over and end in this piece.

@@ -1,5 +1,6 @@
-// Searching an entry's content for a few needles: whole, or piece by piece as the walk hands it
-// over, where matches that straddle two pieces are found as well as those inside one.
+// Searching an entry's content for needles: whole, or piece by piece as the walk hands it over,
+// where matches that straddle two pieces are found as well as those inside one. A few needles are
+// each searched on their own, fast; more are searched all in one pass (NeedleAutomaton).
 #pragma once
 
 #include <array>
@@ -10,25 +11,14 @@
 #include <vector>
 
 #include "databin/format/byte_order.h"
+#include "databin/read/needle_automaton.h"
+#include "databin/read/needle_matches.h"
 
 namespace databin {
 
 // The UTF-16LE form of `text`: UTF-8 sequences become their code units (a surrogate pair
 // beyond U+FFFF); a byte that begins no valid sequence stands for itself (U+0000..U+00FF).
 std::string utf16leOf(std::string_view text);
-
-// The matches found in one content. A match is a needle and an offset at which its bytes lie in
-// the content; matches may overlap ("aa" is twice in "aaa").
-struct NeedleMatches {
-    std::uint64_t count = 0;
-    std::optional<std::uint64_t> first;  // the offset of the first match, if any
-
-    void add(std::uint64_t offset) {
-        ++count;
-        if (!first || offset < *first) first = offset;
-    }
-    bool operator==(const NeedleMatches&) const = default;
-};
 
 class NeedleSearch {
 public:
@@ -63,7 +53,9 @@ private:
     void searchIn(const Needle& needle, ByteView bytes, std::size_t startsBefore, Found found) const;
     bool matchesAt(const Needle& needle, const std::uint8_t* at) const;
 
-    std::vector<Needle> needles_;
+    std::vector<Needle> needles_;               // when there are a few
+    std::optional<NeedleAutomaton> automaton_;  // when there are more
+    NeedleAutomaton::State state_ = NeedleAutomaton::kStart;
     std::array<std::uint8_t, 256> fold_{};
     std::size_t longest_ = 0;
     std::vector<std::uint8_t> carry_;  // the content's last longest_-1 bytes so far

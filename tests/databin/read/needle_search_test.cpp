@@ -136,6 +136,63 @@ TEST(NeedleSearch, ResetStartsAfreshAndPiecesOfGameDataAgreeWithTheNaiveCount) {
     EXPECT_EQ(search.fedMatches(), (Found{1, 1}));  // the "a" before the reset is no part of this content
 }
 
+// Each needle searched on its own, the matches added up: what one pass for all must find.
+Found eachAlone(std::string_view content, const std::vector<std::string>& needles, bool ignoreCase) {
+    Found found;
+    for (const std::string& needle : needles) {
+        const Found alone = whole(content, {needle}, ignoreCase);
+        if (alone.first) found.add(*alone.first, alone.count);
+    }
+    return found;
+}
+
+TEST(NeedleSearch, ManyNeedlesInOnePassFindWhatEachFindsAlone) {
+    struct Case {
+        const char* what;
+        std::size_t needleCount;
+        std::size_t shortest, longest;
+        std::string alphabet;  // of content and needles; empty for every byte
+        bool ignoreCase;
+    };
+    const Case cases[] = {
+        {"few letters, overlapping", 12, 1, 4, "ab", false},
+        {"text, case ignored", 60, 2, 9, "abcXYZxyzAB", true},
+        {"bytes", 300, 1, 12, "", false},
+        {"bytes, case ignored", 300, 3, 8, "", true},
+        {"a thousand, deep", 1000, 4, 40, "abcd", false},
+        {"deeper than the dense rows", 3000, 20, 40, "", false},
+    };
+    archive_builder::Rng rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto randomByte = [&] {
+            return c.alphabet.empty() ? static_cast<char>(rng.below(256)) : c.alphabet[rng.below(c.alphabet.size())];
+        };
+        std::string content(20000, '\0');
+        for (char& byte : content) byte = randomByte();
+        std::vector<std::string> needles;
+        while (needles.size() < c.needleCount) {
+            std::string& needle = needles.emplace_back(c.shortest + rng.below(c.longest - c.shortest + 1), '\0');
+            for (char& byte : needle) byte = randomByte();
+            // Planted: at the start, at the end and anywhere; some needles twice, counted twice.
+            const std::size_t at = needles.size() == 1   ? 0
+                                   : needles.size() == 2 ? content.size() - needle.size()
+                                                         : rng.below(content.size() - needle.size());
+            if (rng.below(2) == 0) content.replace(at, needle.size(), needle);
+            if (rng.below(20) == 0) needles.push_back(needles.back());
+        }
+        const Found expected = eachAlone(content, needles, c.ignoreCase);
+        ASSERT_GT(expected.count, 0u);
+        NeedleMatches automaton;
+        (void)NeedleAutomaton(needles, c.ignoreCase).run(NeedleAutomaton::kStart, bytesOf(content), 0, automaton);
+        EXPECT_EQ(automaton, expected);
+        EXPECT_EQ(whole(content, needles, c.ignoreCase), expected);
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = 1; at < content.size(); at += 1 + rng.below(50)) cuts.push_back(at);
+        EXPECT_EQ(inPieces(content, needles, cuts, c.ignoreCase), expected);
+    }
+}
+
 TEST(NeedleSearch, Utf16leFormOfText) {
     EXPECT_EQ(utf16leOf("Ab"), std::string("A\0b\0", 4));
     EXPECT_EQ(utf16leOf("\xC3\xA9"), std::string("\xE9\0", 2));                    // U+00E9

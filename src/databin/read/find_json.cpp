@@ -1,0 +1,74 @@
+// The search as one JSON document, each part serialised by nlohmann-json and written as it goes.
+#include <nlohmann/json.hpp>
+
+#include "databin/format/printable.h"
+#include "databin/read/find.h"
+#include "databin/read/json_parts.h"
+
+namespace databin {
+namespace {
+
+std::string hexOf(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+// An item of an array at the document's second level, after the items before it if any.
+std::string arrayItem(const nlohmann::ordered_json& item, bool first) {
+    return (first ? "\n    " : ",\n    ") + nestedJson(item, 2);
+}
+
+// The end of such an array: on a line of its own, unless it is empty ("[]").
+std::string arrayEnd(bool empty) { return empty ? "]" : "\n  ]"; }
+
+}  // namespace
+
+void FindJsonWriter::begin(const FindRequest& request) {
+    nlohmann::ordered_json needles = nlohmann::ordered_json::array();
+    for (const std::string& needle : request.needles) needles.push_back(hexOf(needle));
+    std::string text = "{\n  \"needles\": ";
+    text += nestedJson(needles, 1);
+    text += ",\n  \"ignoreCase\": ";
+    text += request.ignoreCase ? "true" : "false";
+    text += ",\n  \"entries\": [";
+    write_(text);
+}
+
+void FindJsonWriter::found(const FoundEntry& entry) {
+    const nlohmann::ordered_json object = {{"entry", entry.entryNumber},
+                                           {"name", printableAscii(entry.name)},
+                                           {"kind", printableAscii(entry.kind)},
+                                           {"matches", entry.matchCount},
+                                           {"firstMatch", entry.firstMatch}};
+    write_(arrayItem(object, !anyEntry_));
+    anyEntry_ = true;
+}
+
+void FindJsonWriter::problem(const EntryProblem& problem) {
+    const nlohmann::ordered_json object = {
+        {"entry", problem.entryNumber}, {"fault", faultKey(problem.fault)}, {"message", describeProblem(problem)}};
+    problems_ += arrayItem(object, problems_.empty());
+}
+
+void FindJsonWriter::end(const FindTotals& totals) {
+    const nlohmann::ordered_json summary = {{"entriesSearched", totals.entriesSearched},
+                                            {"entriesMatched", totals.entriesMatched},
+                                            {"bytesSearched", totals.bytesSearched},
+                                            {"entriesDamaged", totals.entriesDamaged}};
+    std::string text = arrayEnd(!anyEntry_);
+    text += ",\n  \"problems\": [";
+    text += problems_;
+    text += arrayEnd(problems_.empty());
+    text += ",\n  \"summary\": ";
+    text += nestedJson(summary, 1);
+    text += "\n}\n";
+    write_(text);
+}
+
+}  // namespace databin
