@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/drop_start.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace cli {
 namespace {
