@@ -45,14 +45,6 @@ check_gui_imports() {
     fi
 }
 
-free_x_display() {
-    local n
-    for n in $(seq 90 160); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
-    done
-    return 1
-}
-
 # The Windows path Wine gives a Linux path (its drive Z: is the root).
 wine_path() { printf 'Z:%s' "${1//\//\\}"; }
 

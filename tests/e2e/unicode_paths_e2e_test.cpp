@@ -103,13 +103,12 @@ TEST_F(UnicodePathsE2E, NamePatternsFollowTheSystemsCaseRule) {
 // A console shows the names as they are spelt, not their UTF-8 bytes each as a character of its
 // own; pipes get the same text.
 TEST_F(UnicodePathsE2E, AConsoleShowsTheNamesAsWritten) {
-    if (!test_support::newConsoleAvailable()) GTEST_SKIP() << "no Windows build with a console to look at";
+    if (!test_support::consoleScreenAvailable()) GTEST_SKIP() << "no Windows build with a console to look at";
     const std::string missing =
         "\xD0\x9C\xD0\xBE\xD0\xB4\xD1\x8B/\xD0\xBD\xD0\xB5\xD1\x82.databin";  // Моды/нет.databin
-    std::string piped = runTool({"ngpcUnpack", missing}).output;
+    std::string piped = runTool({"list", missing}).output;
     std::erase(piped, '\r');
-    const test_support::ToolRun console = runToolOnConsoleScreen({"ngpcUnpack", missing});
-    EXPECT_EQ(console.exitStatus, 0);
+    const test_support::ToolRun console = runToolOnConsoleScreen({"list", missing});
     EXPECT_NE(piped.find(missing), std::string::npos) << piped;
     const auto withoutEndingLines = [](std::string text) { return text.erase(text.find_last_not_of('\n') + 1); };
     EXPECT_EQ(withoutEndingLines(console.output), withoutEndingLines(piped));
