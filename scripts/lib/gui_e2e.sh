@@ -1,7 +1,8 @@
 # The window's end-to-end test: databin-gui.exe under Wine on a virtual X display (Xvfb), driven
 # by real key presses and mouse drags (xdotool), its clipboard read back with xclip, and what it writes compared
 # with what the command-line tool writes. Sourced by scripts/test after windows.sh.
-GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick python3-gi gir1.2-gtk-3.0)
+# A font with Japanese, linked to the window's faces, so that its picture shows the characters.
+GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick python3-gi gir1.2-gtk-3.0 fonts-wqy-zenhei)
 
 # The DLLs the window may import beyond databin.exe's: the shell, common controls and COM.
 WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme)\.dll$'
@@ -220,6 +221,11 @@ gui_e2e_steps() {
 # line and one through the Open dialog, find Japanese text, extract and put a folder back.
 gui_e2e_unicode_steps() {
     local tool="$1/databin" work="$2"
+    local face
+    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+        "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+            /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1
+    done
     local japanese="$work/デスクトップ/mods" cyrillic="$work/Моды"
     local archive="$japanese/アーカイブ.databin" other="$cyrillic/архив.databin"
     mkdir -p "$japanese" "$cyrillic/вывод" "$cyrillic/правки"
