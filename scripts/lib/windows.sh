@@ -106,14 +106,14 @@ run_windows_e2e() {
         return 0
     fi
     build_windows "$WIN_BUILD_DIR"
-    # A test reads back what a console shows; Wine keeps a console's screen only when the
-    # console has a display, so a virtual one (Xvfb) is up for that test alone.
+    # A test reads back what a console shows; Wine keeps a console's screen only when it has a
+    # display, so a virtual one (Xvfb) is up for the run.
     ensure_packages xvfb
     local display status=0
     display=$(free_x_display)
     Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     local xvfb=$!
-    DATABIN_TEST_CONSOLE_DISPLAY=":$display" LC_ALL=C.UTF-8 with_wine_prefix run_e2e_under_wine \
+    DISPLAY=":$display" LC_ALL=C.UTF-8 with_wine_prefix run_e2e_under_wine \
         "$host_dir/tests/databin_tests" || status=$?
     kill "$xvfb" 2>/dev/null || true
     return $status

@@ -103,7 +103,7 @@ bool newConsoleAvailable() {
 namespace {
 
 ToolRun runThroughNewConsole(const std::vector<std::string>& starterWords, const std::vector<std::string>& args,
-                             const std::string& answers, const std::vector<std::string>& environment = {}) {
+                             const std::string& answers) {
     char answersPath[] = "/tmp/databin-answers-XXXXXX";
     const int fd = ::mkstemp(answersPath);
     if (fd < 0 || ::write(fd, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
@@ -111,8 +111,6 @@ ToolRun runThroughNewConsole(const std::vector<std::string>& starterWords, const
     }
     ::close(fd);
     std::vector<std::string> words;
-    if (!environment.empty()) words.emplace_back("env");
-    words.insert(words.end(), environment.begin(), environment.end());
     if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
         words.emplace_back(launcher);
     }
@@ -131,13 +129,10 @@ ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::str
     return runThroughNewConsole({}, args, answers);
 }
 
-bool consoleScreenAvailable() {
-    return newConsoleAvailable() && std::getenv("DATABIN_TEST_CONSOLE_DISPLAY") != nullptr;
-}
+bool consoleScreenAvailable() { return newConsoleAvailable() && std::getenv("DISPLAY") != nullptr; }
 
 ToolRun runToolOnConsoleScreen(const std::vector<std::string>& args) {
-    return runThroughNewConsole({"--screen"}, args, "",
-                                {std::string("DISPLAY=") + std::getenv("DATABIN_TEST_CONSOLE_DISPLAY")});
+    return runThroughNewConsole({"--screen"}, args, "");
 }
 
 std::string windowsPathOf(const std::string& path) {

@@ -35,7 +35,7 @@ bool newConsoleAvailable();
 // Runs the tool with `args` in a console of its own, standard input holding `answers`.
 ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::string& answers);
 // True when, besides, a console's screen can be read back: Wine keeps a console's screen buffer
-// only for a console with a display, which DATABIN_TEST_CONSOLE_DISPLAY names (an X display).
+// only when it has a display (DISPLAY, an X display, set for Wine as a whole).
 bool consoleScreenAvailable();
 // Runs the tool with `args` with a console as its standard output and error; `output` is then what
 // the console's screen shows, one "\n"-ended line per row, without the blanks at the row's end.
