@@ -76,10 +76,10 @@ int main() {
         return 2;
     }
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE console = nullptr;
     if (screen) {
         ::FreeConsole();
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         if (!::AllocConsole() ||
             (console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      &inherit, OPEN_EXISTING, 0, nullptr)) == INVALID_HANDLE_VALUE) {
@@ -87,7 +87,6 @@ int main() {
             return 2;
         }
     }
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const HANDLE answers =
         ::CreateFileW(words[1], GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (answers == INVALID_HANDLE_VALUE) {
