@@ -1,7 +1,8 @@
 # The window's end-to-end test: databin-gui.exe under Wine on a virtual X display (Xvfb), driven
 # by real key presses and mouse drags (xdotool), its clipboard read back with xclip, and what it writes compared
 # with what the command-line tool writes. Sourced by scripts/test after windows.sh.
-GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick python3-gi gir1.2-gtk-3.0)
+# A font with Japanese, linked to the window's faces, so that its picture shows the characters.
+GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick python3-gi gir1.2-gtk-3.0 fonts-wqy-zenhei)
 
 # The DLLs the window may import beyond databin.exe's: the shell, common controls and COM.
 WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme)\.dll$'
@@ -29,6 +30,7 @@ run_gui_e2e() {
         trap 'kill "$xvfb" 2>/dev/null || true' EXIT
         export DISPLAY=":$display"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_steps "$host_dir" "$work"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_unicode_steps "$host_dir" "$work/unicode"
     )
 }
 
@@ -42,14 +44,6 @@ check_gui_imports() {
         echo "$exe needs DLLs that Windows does not have: ${foreign[*]}" >&2
         return 1
     fi
-}
-
-free_x_display() {
-    local n
-    for n in $(seq 90 160); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
-    done
-    return 1
 }
 
 # The Windows path Wine gives a Linux path (its drive Z: is the root).
@@ -72,6 +66,13 @@ window_named() { timeout 5 xdotool search --onlyvisible --name "$1" | head -n 1 
 
 keys() { timeout 10 xdotool key --delay 60 "$@"; }
 typed() { timeout 20 xdotool type --delay 30 "$1"; }
+# Puts TEXT into the focused control through the clipboard, as a user pastes a path copied from
+# Explorer: what xdotool types is limited to the keyboard map, which holds no Japanese.
+pasted() {
+    printf '%s' "$1" | timeout 5 xclip -selection clipboard
+    sleep 0.3
+    keys ctrl+v
+}
 
 clipboard_is() { [ "$(timeout 5 xclip -o -selection clipboard | tr -d '\r')" = "$(cat "$1")" ]; }
 # The entry numbers of the rows copied (the first cells) are those of file $1, one per line.
@@ -79,8 +80,12 @@ copied_entries_are() {
     keys ctrl+a ctrl+c
     [ "$(timeout 5 xclip -o -selection clipboard | tr -d '\r' | cut -f1)" = "$(cat "$1")" ]
 }
-# The update is complete: the archive changed and its rollback journal is gone.
-archive_updated() { ! cmp -s DATA.BIN original.bin && [ ! -e DATA.BIN-journal ]; }
+# The update of archive $1 (DATA.BIN by default) is complete: it changed from original.bin and its
+# rollback journal is gone.
+archive_updated() {
+    local archive="${1:-DATA.BIN}"
+    ! cmp -s "$archive" original.bin && [ ! -e "$archive-journal" ]
+}
 
 # drag_onto_first_row WINDOW: drags the drag source's button (drag_source.py) with the mouse onto
 # the first row of the window's entry list, in steps, as a hand would, and lets go.
@@ -210,4 +215,72 @@ gui_e2e_steps() {
     for changed_name in "$name" "$dropped_name" "$mod_name"; do rm "after/_outData/$changed_name" "before/_outData/$changed_name"; done
     diff -r before after >&2 || { gui_e2e_fail "entries other than $entry, $dropped and $modded changed"; return 1; }
     echo "window: filter, copy, extract, find, replace, drop and put back as the command-line tool does; $WIN_BUILD_DIR/databin-gui.png"
+}
+
+# The window with archives and folders named in Japanese and Cyrillic: open one from the command
+# line and one through the Open dialog, find Japanese text, extract and put a folder back.
+gui_e2e_unicode_steps() {
+    local tool="$1/databin" work="$2"
+    local face
+    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+        "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+            /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1
+    done
+    local japanese="$work/デスクトップ/mods" cyrillic="$work/Моды"
+    local archive="$japanese/アーカイブ.databin" other="$cyrillic/архив.databin"
+    mkdir -p "$japanese" "$cyrillic/вывод" "$cyrillic/правки"
+    cd "$work"
+    "$1/tools/make_sample_archive" "$archive" 60 3 >/dev/null
+    # Two entries hold the Japanese word; a third holds "???", which a search that lost the word
+    # to the ANSI code page would find instead.
+    printf 'camera: カメラ 1' >camera.dat && "$tool" ngpcImport camera.dat "$archive" 5 >/dev/null
+    printf 'カメラの位置' >camera.dat && "$tool" ngpcImport camera.dat "$archive" 11 >/dev/null
+    printf 'unknown: ???' >camera.dat && "$tool" ngpcImport camera.dat "$archive" 8 >/dev/null
+    cp "$archive" "$other"
+    "$tool" ngpcFind "$archive" カメラ | sed -n 's/^Entry \([0-9]*\):.*/\1/p' >expected-found.txt
+    [ "$(wc -l <expected-found.txt)" = 2 ] || { gui_e2e_fail "ngpcFind did not find the Japanese word twice"; return 1; }
+
+    timeout 200 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" "$(wine_path "$archive")" >gui.log 2>&1 &
+    local gui=$! window
+    wait_until 60 window_named 'アーカイブ\.databin - databin$' || { gui_e2e_fail "the window did not open $archive"; return 1; }
+    window=$(window_named 'アーカイブ\.databin - databin$')
+    timeout 5 xdotool windowfocus --sync "$window" || true
+
+    keys ctrl+f
+    wait_until 20 window_named '^Find in entries$' || { gui_e2e_fail "no Find dialog"; return 1; }
+    pasted カメラ && keys Return
+    wait_until 20 copied_entries_are expected-found.txt || { gui_e2e_fail "the rows found are not ngpcFind's for カメラ"; return 1; }
+    sleep 1
+    import -window "$window" "$WIN_BUILD_DIR/databin-gui-unicode.png"
+    keys ctrl+shift+f
+
+    # The Open dialog, then the whole archive extracted into a Cyrillic folder: ngpcExtract's files.
+    keys ctrl+o
+    wait_until 20 window_named '^Open' || { gui_e2e_fail "no Open dialog"; return 1; }
+    pasted "$(wine_path "$other")" && keys Return
+    wait_until 30 window_named 'архив\.databin - databin$' || { gui_e2e_fail "the Open dialog did not open $other"; return 1; }
+    "$tool" ngpcExtract "$other" expected >/dev/null
+    keys ctrl+l ctrl+a BackSpace Tab ctrl+a ctrl+e
+    wait_until 20 window_named '^Extract into folder$' || { gui_e2e_fail "no folder dialog"; return 1; }
+    pasted "$(wine_path "$cyrillic/вывод")" && keys Return
+    wait_until 30 diff -r "$cyrillic/вывод" expected || { gui_e2e_fail "the files extracted into вывод are not ngpcExtract's"; return 1; }
+
+    # Put back a Cyrillic folder: the entry becomes its file.
+    local mod_name
+    mod_name=$(ls expected | grep -m 1 '\.dat$')
+    head -c 3000 /dev/urandom >"$cyrillic/правки/$mod_name"
+    cd "$cyrillic" && cp архив.databin original.bin
+    keys ctrl+i
+    wait_until 20 window_named '^Put back the files of folder$' || { gui_e2e_fail "no folder dialog to put back"; return 1; }
+    pasted "$(wine_path "$cyrillic/правки")" && keys Return
+    wait_until 30 window_named '^Put a folder back$' || { gui_e2e_fail "no question before putting back правки"; return 1; }
+    sleep 0.5
+    keys Return
+    wait_until 30 archive_updated архив.databin || { gui_e2e_fail "putting правки back did not update архив.databin"; return 1; }
+    sleep 1
+    keys alt+f x
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
+    (mkdir -p after && cd after && "$tool" ngpcUnpack ../архив.databin >/dev/null)
+    cmp "after/_outData/$mod_name" "правки/$mod_name" || { gui_e2e_fail "entry $mod_name is not the file of правки"; return 1; }
+    echo "window: open, find, extract and put back with Japanese and Cyrillic names; $WIN_BUILD_DIR/databin-gui-unicode.png"
 }

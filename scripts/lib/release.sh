@@ -53,35 +53,62 @@ build_packages() {
     ls -l "$DIST_DIR"
 }
 
+# package_check WHAT COMMAND...: runs COMMAND; when it fails, says which check failed.
+package_check() {
+    local what="$1"
+    shift
+    "$@" || { echo "Package check failed: $what" >&2; return 1; }
+}
+
+# printed_is WORDS EXPECTED COMMAND...: COMMAND prints EXPECTED (carriage returns aside); otherwise
+# says what it printed instead.
+printed_is() {
+    local what="$1" expected="$2" printed
+    shift 2
+    printed=$("$@" | tr -d '\r') || true
+    [ "$printed" = "$expected" ] && return 0
+    echo "Package check failed: $what printed \"$printed\", not \"$expected\"" >&2
+    return 1
+}
+
 # check_packages: each package used as a user would: the .deb unpacked into a scratch root and its
 # databin unpacking the sample archive, its manual page rendered by man; the tar's binary run; the
-# zip unpacked and its .exe run under Wine; the sums checked.
+# zip unpacked and its .exe run under Wine; the sums checked. Each failing check says what failed.
 check_packages() {
     local version root sample
     version=$(release_version)
     root=$(mktemp -d)
-    (cd "$DIST_DIR" && sha256sum --quiet -c SHA256SUMS)
+    # Wine, if the machine lacks it, is installed now: the installer's line is no part of what the
+    # .exe prints below.
+    ensure_packages "${WINE_PACKAGES[@]}"
+    package_check "the sums in SHA256SUMS" eval '(cd "$DIST_DIR" && sha256sum --quiet -c SHA256SUMS)'
 
-    dpkg-deb -f "$DIST_DIR/databin_${version}_amd64.deb" Depends | grep -q zlib1g
-    dpkg -x "$DIST_DIR/databin_${version}_amd64.deb" "$root/deb"
+    package_check "the .deb's dependency on zlib1g" \
+        eval 'dpkg-deb -f "$DIST_DIR/databin_${version}_amd64.deb" Depends | grep -q zlib1g'
+    package_check "unpacking the .deb" dpkg -x "$DIST_DIR/databin_${version}_amd64.deb" "$root/deb"
     sample="$root/sample.databin"
     "$BUILD_DIR/tools/make_sample_archive" "$sample" >/dev/null
     mkdir -p "$root/packaged" "$root/built"
-    (cd "$root/packaged" && "$root/deb/usr/bin/databin" unpack "$sample" >/dev/null)
+    package_check "the .deb's databin unpacking the sample archive" \
+        eval '(cd "$root/packaged" && "$root/deb/usr/bin/databin" unpack "$sample" >/dev/null)'
     (cd "$root/built" && "$BUILD_DIR/databin" unpack "$sample" >/dev/null)
-    [ -n "$(ls "$root/packaged/_outData")" ] && diff -r "$root/packaged/_outData" "$root/built/_outData"
-    MANWIDTH=80 man -l "$root/deb/usr/share/man/man1/databin.1.gz" 2>/dev/null | grep -q "databin - unpack"
-    [ -f "$root/deb/usr/share/doc/databin/copyright" ]
+    package_check "the .deb's databin unpacking what the build unpacks" \
+        eval '[ -n "$(ls "$root/packaged/_outData")" ] && diff -r "$root/packaged/_outData" "$root/built/_outData"'
+    package_check "the .deb's manual page" \
+        eval 'MANWIDTH=80 man -l "$root/deb/usr/share/man/man1/databin.1.gz" 2>/dev/null | grep -q "databin - unpack"'
+    package_check "the .deb's copyright file" test -f "$root/deb/usr/share/doc/databin/copyright"
 
     tar -C "$root" -xzf "$DIST_DIR/databin-$version-linux-x86_64.tar.gz"
-    [ "$("$root/databin-$version-linux-x86_64/databin" --version)" = "databin $version" ]
-    [ -f "$root/databin-$version-linux-x86_64/LICENSE" ]
+    printed_is "the tar's databin --version" "databin $version" "$root/databin-$version-linux-x86_64/databin" --version
+    package_check "the tar's LICENSE" test -f "$root/databin-$version-linux-x86_64/LICENSE"
 
     (cd "$root" && unzip -q "$DIST_DIR/databin-$version-windows-x64.zip")
-    local windows="$root/databin-$version-windows-x64"
-    [ -f "$windows/README.html" ] && [ -f "$windows/LICENSE.txt" ] && [ -f "$windows/HOW-TO-START.txt" ] &&
-        [ -f "$windows/databin-gui.exe" ]
-    [ "$(with_wine_prefix "$WINE" "$windows/databin.exe" --version | tr -d '\r')" = "databin $version" ]
+    local windows="$root/databin-$version-windows-x64" file
+    for file in README.html LICENSE.txt HOW-TO-START.txt databin-gui.exe; do
+        package_check "the zip's $file" test -f "$windows/$file"
+    done
+    printed_is "the zip's databin.exe --version under Wine" "databin $version" \
+        with_wine_prefix "$WINE" "$windows/databin.exe" --version
     rm -rf "$root"
     echo "Packages checked: the .deb, the tar and the zip of $version"
 }

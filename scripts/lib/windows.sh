@@ -106,7 +106,25 @@ run_windows_e2e() {
         return 0
     fi
     build_windows "$WIN_BUILD_DIR"
-    LC_ALL=C.UTF-8 with_wine_prefix run_e2e_under_wine "$host_dir/tests/databin_tests"
+    # A test reads back what a console shows; Wine keeps a console's screen only when it has a
+    # display, so a virtual one (Xvfb) is up for the run.
+    ensure_packages xvfb
+    local display status=0
+    display=$(free_x_display)
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local xvfb=$!
+    DISPLAY=":$display" LC_ALL=C.UTF-8 with_wine_prefix run_e2e_under_wine \
+        "$host_dir/tests/databin_tests" || status=$?
+    kill "$xvfb" 2>/dev/null || true
+    return $status
+}
+
+free_x_display() {
+    local n
+    for n in $(seq 90 160); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
+    done
+    return 1
 }
 
 run_e2e_under_wine() {

@@ -9,6 +9,7 @@
 #include "cli/drop_start.h"
 #include "cli/thread_count.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace cli {
 namespace {

@@ -40,8 +40,36 @@ std::string withoutTrailingSeparators(std::string path) {
 
 bool isFile(const std::string& path) { return platform::pathExists(path) && !platform::isDirectory(path); }
 
+// ARCHIVE_unpacked, or when that is there already (with edits not yet put back, perhaps), the
+// first of "ARCHIVE_unpacked (2)", "(3)"... that is not: an unpack never writes into a folder
+// that holds files.
+std::string freshUnpackFolder(const std::string& archive) {
+    const std::string first = archive + kUnpackedSuffix;
+    std::string folder = first;
+    for (unsigned copy = 2; platform::pathExists(folder); ++copy) folder = first + " (" + std::to_string(copy) + ")";
+    return folder;
+}
+
+// The archive that `folder` was unpacked from: ARCHIVE for ARCHIVE_unpacked and for
+// "ARCHIVE_unpacked (N)"; empty for any other name.
+std::string archiveUnpackedInto(std::string_view folder) {
+    if (folder.ends_with(')')) {
+        const std::size_t open = folder.rfind(" (");
+        const std::string_view digits =
+            open == std::string_view::npos ? std::string_view() : folder.substr(open + 2, folder.size() - open - 3);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return {};
+        folder = folder.substr(0, open);
+    }
+    const std::string_view suffix = kUnpackedSuffix;
+    if (folder.size() <= suffix.size() || !folder.ends_with(suffix)) return {};
+    return std::string(folder.substr(0, folder.size() - suffix.size()));
+}
+
 int unpackBeside(const std::string& archive) {
-    const std::string folder = archive + kUnpackedSuffix;
+    const std::string folder = freshUnpackFolder(archive);
+    if (folder != archive + kUnpackedSuffix) {
+        std::printf("%s%s is there already; its files stay as they are.\n", archive.c_str(), kUnpackedSuffix);
+    }
     std::printf("Unpacking %s into %s\n", archive.c_str(), folder.c_str());
     CountLines progress;
     return exitStatusFor(
@@ -75,14 +103,16 @@ int putBack(const std::string& folder, const std::string& archive, std::FILE* an
     return exitStatusFor(databin::importDir(folder, archive, options));
 }
 
+// The lines below fit a console window's 80 columns: 79 at most, so that none wraps there.
 void printStartHelp() {
     std::printf(
         "databin %s: unpacks a game's databin archive and puts edited files back.\n"
         "\n"
-        "To unpack an archive, drag it onto databin.exe: its files go into a folder beside it,\n"
-        "named after it (data.databin_unpacked).\n"
-        "To put edited files back, drag that folder onto databin.exe; it shows what changed\n"
-        "and asks first. Dragging the archive and a folder together puts that folder back.\n"
+        "To unpack an archive, drag it onto databin.exe: its files go into a folder\n"
+        "beside it, named after it (data.databin_unpacked).\n"
+        "To put edited files back, drag that folder onto databin.exe; it shows what\n"
+        "changed and asks first. Dragging the archive and a folder together puts that\n"
+        "folder back.\n"
         "\n"
         "From a console (cmd or PowerShell), \"databin.exe help\" lists every command.\n",
         DATABIN_VERSION);
@@ -90,8 +120,8 @@ void printStartHelp() {
 
 int printAccepted() {
     std::printf(
-        "databin.exe takes an archive (unpacked into a folder beside it), that folder (put back into "
-        "the archive), or an archive and a folder together.\n");
+        "databin.exe takes an archive (unpacked into a folder beside it), that folder\n"
+        "(put back into the archive), or an archive and a folder together.\n");
     return kExitUsage;
 }
 
@@ -100,12 +130,8 @@ int dispatchDropped(const CommandArgs& dropped, std::FILE* answers) {
     for (const std::string& path : dropped) paths.push_back(withoutTrailingSeparators(path));
     if (paths.size() == 1 && isFile(paths[0])) return unpackBeside(paths[0]);
     if (paths.size() == 1 && platform::isDirectory(paths[0])) {
-        const std::string& folder = paths[0];
-        const std::string_view suffix = kUnpackedSuffix;
-        if (folder.size() > suffix.size() && folder.ends_with(suffix)) {
-            const std::string archive = folder.substr(0, folder.size() - suffix.size());
-            if (isFile(archive)) return putBack(folder, archive, answers);
-        }
+        const std::string archive = archiveUnpackedInto(paths[0]);
+        if (!archive.empty() && isFile(archive)) return putBack(paths[0], archive, answers);
     }
     if (paths.size() == 2) {
         for (std::size_t a = 0; a < 2; ++a) {

@@ -11,8 +11,9 @@ namespace cli {
 // The folder an archive is unpacked into when dropped: beside it, named after it.
 constexpr const char* kUnpackedSuffix = "_unpacked";
 
-// Does what the dropped `paths` ask for: an archive is unpacked into ARCHIVE_unpacked beside it;
-// that folder, or an archive and a folder together, are put back into the archive after the
+// Does what the dropped `paths` ask for: an archive is unpacked into ARCHIVE_unpacked beside it,
+// or into "ARCHIVE_unpacked (2)", "(3)"... when that folder is there already; such a folder, or
+// an archive and a folder together, are put back into the archive after the
 // changes are shown and `answers` says yes; anything else gets one line on what is accepted;
 // nothing gets a short help. Ends with "Press Enter to close this window." and waits for a line
 // of `answers`. Returns the exit status.

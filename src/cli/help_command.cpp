@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "cli/command_table.h"
 #include "cli/commands.h"
@@ -9,10 +10,35 @@
 namespace cli {
 namespace {
 
+// The help fits a console that is 80 columns wide without wrapping there: 79 at most, since a
+// character in the last column already moves the cursor to the next row.
+constexpr std::size_t kWidth = 79;
+
 std::string synopsis(const CommandRow& row) {
     std::string text(row.word);
     if (!row.usage.empty()) text.append(" ").append(row.usage);
     return text;
+}
+
+// Prints `text` after `lead`, broken at blanks into lines of kWidth columns at most; each line
+// after the first starts with `indent` blanks.
+void printWrapped(const std::string& lead, std::string_view text, std::size_t indent) {
+    std::string line = lead;
+    bool lineHasWord = false;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+        if (lineHasWord && line.size() + 1 + word.size() > kWidth) {
+            std::printf("%s\n", line.c_str());
+            line.assign(indent, ' ');
+            lineHasWord = false;
+        }
+        if (lineHasWord) line += ' ';
+        line.append(word);
+        lineHasWord = true;
+    }
+    std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -23,21 +49,21 @@ int helpCommand(const CommandArgs&) {
         "usage: databin COMMAND [ARGUMENTS]\n\n"
         "commands (the short word or the full one, matched without regard to case):\n");
     std::size_t aliasWidth = 0;
-    std::size_t synopsisWidth = 0;
+    for (const CommandRow& row : commandTable()) aliasWidth = std::max(aliasWidth, row.alias.size());
+    // Each command: its short word and synopsis, then its summary on lines of its own, indented
+    // under the synopsis; a synopsis too long for a line goes on two steps further in.
+    const std::size_t summaryIndent = 2 + aliasWidth + 2;
     for (const CommandRow& row : commandTable()) {
         if (row.summary.empty()) continue;
-        aliasWidth = std::max(aliasWidth, row.alias.size());
-        synopsisWidth = std::max(synopsisWidth, synopsis(row).size());
-    }
-    for (const CommandRow& row : commandTable()) {
-        if (row.summary.empty()) continue;
-        std::printf("  %-*.*s  %-*s  %.*s\n", static_cast<int>(aliasWidth), static_cast<int>(row.alias.size()),
-                    row.alias.data(), static_cast<int>(synopsisWidth), synopsis(row).c_str(),
-                    static_cast<int>(row.summary.size()), row.summary.data());
+        std::string lead = "  " + std::string(row.alias);
+        lead.resize(summaryIndent, ' ');
+        printWrapped(lead, synopsis(row), summaryIndent + 2);
+        printWrapped(std::string(summaryIndent, ' '), row.summary, summaryIndent);
     }
     std::printf(
         "\nhelp, --help, -h: this help; --version: the version\n"
-        "DATABIN_THREADS=N: threads that decode and compress (default: one per hardware thread)\n");
+        "DATABIN_THREADS=N: threads that decode and compress\n"
+        "                   (default: one per hardware thread)\n");
     return kExitOk;
 }
 

@@ -165,5 +165,9 @@ bool replaceFile(const std::string& from, const std::string& to);
 // True when replaceFile fails while any handle holds the file to be replaced, the caller's own
 // included (Windows); false when a held file may be replaced (POSIX).
 bool replaceNeedsTargetClosed();
+// True when the file at `path` cannot be had for writing because another program has it open and
+// the system refuses to share it (Windows' sharing violation); false when nothing holds it or
+// the refusal has another reason. Always false on POSIX, which refuses no open for that.
+bool heldOpenElsewhere(const std::string& path);
 
 }  // namespace platform

@@ -355,4 +355,6 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 bool replaceNeedsTargetClosed() { return false; }
 
+bool heldOpenElsewhere(const std::string&) { return false; }
+
 }  // namespace platform

@@ -330,4 +330,16 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 bool replaceNeedsTargetClosed() { return true; }
 
+// The open an update makes (no sharing), tried again to learn why it failed.
+bool heldOpenElsewhere(const std::string& path) {
+    const HANDLE handle = ::CreateFileW(wideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 }  // namespace platform

@@ -79,6 +79,31 @@ TEST_F(DropE2E, TheFolderIsPutBackOnlyAfterAYes) {
     EXPECT_EQ(readFile("_outData/0001.dat"), edited);
 }
 
+// A second drop keeps the first folder's edits: it unpacks into "(2)", then "(3)", says so, and
+// each such folder is put back like the first.
+TEST_F(DropE2E, ADropAgainUnpacksIntoANewFolderAndLeavesTheEditsAlone) {
+    ASSERT_EQ(runToolInNewConsole({archivePath()}, "\n").exitStatus, 0);
+    const Bytes edited = textBytes("an edit not yet put back");
+    writeFile("data.databin_unpacked/0001.dat", edited);
+    for (const std::string copy : {" (2)", " (3)"}) {
+        const test_support::ToolRun run = runToolInNewConsole({archivePath()}, "\n");
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.output, toolLines(unpackedPath() + " is there already; its files stay as they are.\nUnpacking " +
+                                        archivePath() + " into " + unpackedPath() + copy +
+                                        "\nExtracted 4 of 4 entries to " + unpackedPath() + copy + "\n" + kClosing));
+        EXPECT_EQ(readTree("data.databin_unpacked" + copy), unpacked_) << copy;
+    }
+    Tree kept = unpacked_;
+    kept["0001.dat"] = edited;
+    EXPECT_EQ(readTree("data.databin_unpacked"), kept);
+
+    writeFile("data.databin_unpacked (3)/0000.dat", edited);
+    const test_support::ToolRun putBack = runToolInNewConsole({unpackedPath() + " (3)"}, "y\n\n");
+    EXPECT_NE(putBack.output.find(toolLines("Changed files:\n  0000.dat\n")), std::string::npos) << putBack.output;
+    (void)runTool({"unpack", "data.databin"});
+    EXPECT_EQ(readFile("_outData/0000.dat"), edited);
+}
+
 TEST_F(DropE2E, AnArchiveAndAFolderTogetherPutTheFolderBack) {
     fs::create_directory("edits");
     const Bytes edited = textBytes("new");
@@ -97,8 +122,8 @@ TEST_F(DropE2E, AnArchiveAndAFolderTogetherPutTheFolderBack) {
 
 TEST_F(DropE2E, AnythingElseGetsOneLineAndNothingAShortHelp) {
     const std::string accepted =
-        "databin.exe takes an archive (unpacked into a folder beside it), that folder (put back into the archive), or "
-        "an archive and a folder together.\n";
+        "databin.exe takes an archive (unpacked into a folder beside it), that folder\n"
+        "(put back into the archive), or an archive and a folder together.\n";
     fs::create_directory("loose");
     const std::vector<std::vector<std::string>> others = {
         {windowsPathOf(dir_.path() + "/missing.databin")},
@@ -114,6 +139,19 @@ TEST_F(DropE2E, AnythingElseGetsOneLineAndNothingAShortHelp) {
     EXPECT_NE(help.output.find(toolLines("To unpack an archive, drag it onto databin.exe")), std::string::npos);
     EXPECT_TRUE(endsWith(help.output, toolLines(kClosing)));
     EXPECT_EQ(readTree("."), (Tree{{"data.databin", test_support::importArchive().bytes}}));
+}
+
+// A console window is 80 columns wide: no line of the start's own words wraps there.
+TEST_F(DropE2E, TheStartsLinesFitAnEightyColumnConsole) {
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{}, {windowsPathOf(dir_.path() + "/missing.databin")}}) {
+        const std::string output = runToolInNewConsole(words, "\n").output;
+        std::size_t start = 0;
+        for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = output.substr(start, end - start);
+            EXPECT_LE(line.size(), 79u + (line.ends_with('\r') ? 1 : 0)) << line;
+        }
+    }
 }
 
 TEST_F(DropE2E, FromAConsoleTheSameWordsStaySilent) {

@@ -1,6 +1,9 @@
 // Help and version end to end: what the tool says about itself, and the silence it keeps.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "support/run_tool.h"
 #include "support/scratch_dir.h"
 
@@ -14,14 +17,19 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     const test_support::ToolRun help = runTool({"help"});
     EXPECT_EQ(help.exitStatus, 0);
     // Each row: the short word in a column of its own, then the full word and its arguments.
-    for (const char* line : {"  unpack      ngpcUnpack ARCHIVE ", "  import      ngpcImport NEWFILE ARCHIVE ENTRY ",
-                             "  list        ngpcList ARCHIVE [--json] [--kinds] ", "  verify      ngpcVerify ARCHIVE ",
-                             "  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind] ",
-                             "  find        ngpcFind ARCHIVE NEEDLE... [OPTION ...] ",
-                             "  import-dir  ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force] ",
-                             "  diff        ngpcDiff OLD NEW [--json] [--extract DIR] [--force] ",
-                             "  compact     ngpcCompact ARCHIVE [--force] [--dry-run] ", "              help "}) {
-        EXPECT_NE(help.output.find(line), std::string::npos) << line << " missing from:\n" << help.output;
+    // Each row: the short word in a column of its own, then the full word and its arguments; its
+    // summary goes on the lines below.
+    for (const char* line :
+         {"\n  unpack      ngpcUnpack ARCHIVE\n", "\n  import      ngpcImport NEWFILE ARCHIVE ENTRY\n",
+          "\n  list        ngpcList ARCHIVE [--json] [--kinds]\n", "\n  verify      ngpcVerify ARCHIVE\n",
+          "\n  extract     ngpcExtract ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind]\n",
+          "\n  find        ngpcFind ARCHIVE NEEDLE... [OPTION ...]\n",
+          "\n  import-dir  ngpcImportDir DIR ARCHIVE [--dry-run] [--backup BACKUPDIR]\n"
+          "                [--force]\n",
+          "\n  diff        ngpcDiff OLD NEW [--json] [--extract DIR] [--force]\n",
+          "\n  compact     ngpcCompact ARCHIVE [--force] [--dry-run]\n", "\n              help\n"}) {
+        EXPECT_NE(help.output.find(test_support::toolLines(line)), std::string::npos) << line << " missing from:\n"
+                                                                                      << help.output;
     }
     EXPECT_NE(help.output.find("commands (the short word or the full one, matched without regard to case):"),
               std::string::npos);
@@ -30,6 +38,29 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
         EXPECT_EQ(run.exitStatus, 0) << word;
         EXPECT_EQ(run.output, help.output) << word;
     }
+}
+
+// A console window is 80 columns wide: no line of the help wraps there. The README shows the
+// help as the tool prints it.
+TEST(HelpE2E, HelpFitsAnEightyColumnConsoleAndIsTheReadmes) {
+    ScratchDir dir;
+    std::string help = runTool({"help"}).output;
+    std::erase(help, '\r');
+    std::size_t start = 0;
+    for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    }
+    std::ifstream readmeFile(DATABIN_SOURCE_DIR "/README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(readmeFile), std::istreambuf_iterator<char>()};
+    const std::string shownStart = "```\n$ databin help\n";
+    const std::size_t shown = readme.find(shownStart);
+    ASSERT_NE(shown, std::string::npos);
+    const std::size_t helpStart = shown + shownStart.size();
+    const std::string shownHelp = readme.substr(helpStart, readme.find("```\n", helpStart) - helpStart);
+    std::string expected = help;
+    const std::string version = DATABIN_VERSION;
+    expected.replace(expected.find(version), version.size(), shownHelp.substr(8, shownHelp.find(':') - 8));
+    EXPECT_EQ(shownHelp, expected);
 }
 
 TEST(HelpE2E, VersionIsOneLine) {

@@ -19,6 +19,7 @@ using archive_builder::textBytes;
 using archive_builder::writeFile;
 using test_support::readTree;
 using test_support::runTool;
+using test_support::runToolOnConsoleScreen;
 using test_support::ScratchDir;
 using test_support::toolLines;
 using Tree = std::map<std::string, Bytes>;
@@ -97,6 +98,20 @@ TEST_F(UnicodePathsE2E, NamePatternsFollowTheSystemsCaseRule) {
                    "*.tmc"});  // its status when nothing is picked is not this test's
     const Tree picked = test_support::toolIsWindows() ? Tree{*expected_.begin()} : Tree{};
     EXPECT_EQ(fs::exists("out") ? readTree("out") : Tree{}, picked);
+}
+
+// A console shows the names as they are spelt, not their UTF-8 bytes each as a character of its
+// own; pipes get the same text.
+TEST_F(UnicodePathsE2E, AConsoleShowsTheNamesAsWritten) {
+    if (!test_support::consoleScreenAvailable()) GTEST_SKIP() << "no Windows build with a console to look at";
+    const std::string missing =
+        "\xD0\x9C\xD0\xBE\xD0\xB4\xD1\x8B/\xD0\xBD\xD0\xB5\xD1\x82.databin";  // Моды/нет.databin
+    std::string piped = runTool({"list", missing}).output;
+    std::erase(piped, '\r');
+    const test_support::ToolRun console = runToolOnConsoleScreen({"list", missing});
+    EXPECT_NE(piped.find(missing), std::string::npos) << piped;
+    const auto withoutEndingLines = [](std::string text) { return text.erase(text.find_last_not_of('\n') + 1); };
+    EXPECT_EQ(withoutEndingLines(console.output), withoutEndingLines(piped));
 }
 
 }  // namespace

@@ -88,6 +88,25 @@ TEST_F(WindowsOnlyE2E, ImportFailsWhileAnotherProcessHoldsItsFile) {
     }
 }
 
+// The newer writing commands say why they cannot write an archive that the game holds open; the
+// import keeps its one line.
+TEST_F(WindowsOnlyE2E, WritingCommandsSayAnotherProgramHasTheArchiveOpen) {
+    std::filesystem::create_directory("edits");
+    writeFile("edits/0001.dat", kNewFile);
+    const std::string why =
+        "ERROR!! Open databin file archive.bin for writing failed.\n"
+        "ERROR!! Another program, such as the game, has it open; close that program and try again.\n";
+    FileHolder holder("archive.bin", FileHolder::Share::Read);
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"ngpcImportDir", "edits", "archive.bin"}, {"ngpcCompact", "archive.bin"}}) {
+        const test_support::ToolRun run = runTool(words);
+        EXPECT_NE(run.output.find(toolLines(why)), std::string::npos) << words[0] << ": " << run.output;
+    }
+    EXPECT_EQ(runTool({"ngpcImport", "new.bin", "archive.bin", "1"}).output,
+              toolLines("ERROR!! Open databin file archive.bin for writing failed.\n"));
+    EXPECT_EQ(readFile("archive.bin"), archive_);
+}
+
 // Readers share reading and writing, so the game having the archive open does not stop an unpack.
 TEST_F(WindowsOnlyE2E, UnpackReadsAnArchiveThatAnotherProcessReads) {
     FileHolder holder("archive.bin", FileHolder::Share::Read);

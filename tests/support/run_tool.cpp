@@ -100,7 +100,10 @@ bool newConsoleAvailable() {
     return starter != nullptr && *starter != 0;
 }
 
-ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::string& answers) {
+namespace {
+
+ToolRun runThroughNewConsole(const std::vector<std::string>& starterWords, const std::vector<std::string>& args,
+                             const std::string& answers) {
     char answersPath[] = "/tmp/databin-answers-XXXXXX";
     const int fd = ::mkstemp(answersPath);
     if (fd < 0 || ::write(fd, answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
@@ -111,12 +114,25 @@ ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::str
     if (const char* launcher = std::getenv("DATABIN_TEST_LAUNCHER"); launcher != nullptr && *launcher != 0) {
         words.emplace_back(launcher);
     }
-    words.insert(words.end(), {std::getenv("DATABIN_TEST_NEW_CONSOLE"), windowsPathOf(answersPath),
-                               windowsPathOf(std::getenv("DATABIN_TEST_EXE"))});
+    words.emplace_back(std::getenv("DATABIN_TEST_NEW_CONSOLE"));
+    words.insert(words.end(), starterWords.begin(), starterWords.end());
+    words.insert(words.end(), {windowsPathOf(answersPath), windowsPathOf(std::getenv("DATABIN_TEST_EXE"))});
     words.insert(words.end(), args.begin(), args.end());
     ToolRun run = runChild(std::move(words), {});
     ::unlink(answersPath);
     return run;
+}
+
+}  // namespace
+
+ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::string& answers) {
+    return runThroughNewConsole({}, args, answers);
+}
+
+bool consoleScreenAvailable() { return newConsoleAvailable() && std::getenv("DISPLAY") != nullptr; }
+
+ToolRun runToolOnConsoleScreen(const std::vector<std::string>& args) {
+    return runThroughNewConsole({"--screen"}, args, "");
 }
 
 std::string windowsPathOf(const std::string& path) {

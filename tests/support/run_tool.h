@@ -34,6 +34,12 @@ ToolRun runProgramPrepared(const std::string& program, const std::vector<std::st
 bool newConsoleAvailable();
 // Runs the tool with `args` in a console of its own, standard input holding `answers`.
 ToolRun runToolInNewConsole(const std::vector<std::string>& args, const std::string& answers);
+// True when, besides, a console's screen can be read back: Wine keeps a console's screen buffer
+// only when it has a display (DISPLAY, an X display, set for Wine as a whole).
+bool consoleScreenAvailable();
+// Runs the tool with `args` with a console as its standard output and error; `output` is then what
+// the console's screen shows, one "\n"-ended line per row, without the blanks at the row's end.
+ToolRun runToolOnConsoleScreen(const std::vector<std::string>& args);
 // The absolute Windows path of `path` under Wine, whose drive Z: is the root: "Z:\tmp\x".
 std::string windowsPathOf(const std::string& path);
 

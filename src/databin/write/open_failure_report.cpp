@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "databin/format/printable.h"
+#include "platform/file.h"
 
 namespace databin {
 namespace {
@@ -65,6 +66,9 @@ OpenVerdict reportOpenFailure(WritingCommand command, OpenFailure failure, const
     // The import prints the path as typed, as it always has; the others escape it as every name.
     const std::string shown = command == WritingCommand::Import ? archivePath : printable(archivePath);
     if (wording.line != nullptr) std::printf(wording.line, shown.c_str());
+    // The import's lines are the ones it has always printed; the newer commands say why.
+    if (wording.line == kNotWritable && command != WritingCommand::Import && platform::heldOpenElsewhere(archivePath))
+        std::printf("ERROR!! Another program, such as the game, has it open; close that program and try again.\n");
     return wording.verdict;
 }
 

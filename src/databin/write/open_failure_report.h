@@ -18,7 +18,8 @@ enum class OpenVerdict {
 // Prints `command`'s line for `failure` of the archive at `archivePath` (nothing where the
 // failure's own line is out already), and says what it makes of the result. The import's words
 // are the ones it has always printed: "ERROR!! Parse databin file Failed!!" for an archive it
-// cannot read, "ERROR!! Open databin file PATH for writing failed." for one it cannot write.
+// cannot read, "ERROR!! Open databin file PATH for writing failed." for one it cannot write. The
+// other commands add a line after that one when another program holding the archive open is why.
 OpenVerdict reportOpenFailure(WritingCommand command, OpenFailure failure, const std::string& archivePath);
 
 }  // namespace databin

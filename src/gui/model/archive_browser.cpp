@@ -73,6 +73,9 @@ void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, con
                [this, path = archivePath_, outDir, selection](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
                    (void)databin::extractEntries(path, outDir, selection, &context, cli::threadCount());
+                   // The extract's own line counts the entries written, as when it meets a fault.
+                   if (context.stopRequested())
+                       std::printf("Cancelled; the entries extracted before it stay in %s.\n", outDir.c_str());
                    return [this, printed = capture.finish()] { appendMessages(printed); };
                });
 }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "gui/model/drop_route.h"
 #include "gui/win32/dialogs.h"
+#include "gui/win32/resource.h"
 #include "gui/win32/text.h"
 
 namespace gui::win32 {
@@ -123,7 +125,10 @@ bool MainWindow::create(int showCommand) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(IDI_DATABIN));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(windowClass.hInstance, MAKEINTRESOURCEW(IDI_DATABIN), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;
@@ -254,14 +259,20 @@ void MainWindow::createControls() {
     list_ = child(window_, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, kList,
                   WS_EX_CLIENTEDGE);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
+    // The list view aligns its first column to the left whatever it is told, unless that column
+    // was inserted after another: a stand-in column goes first and is then taken away, so that
+    // the entry numbers align right.
+    LVCOLUMNW standIn{};
+    ListView_InsertColumn(list_, 0, &standIn);
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
         const std::wstring title = fromLibrary(columnTitle(kColumns[c]));
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
         column.fmt = isNumeric(kColumns[c]) ? LVCFMT_RIGHT : LVCFMT_LEFT;
         column.pszText = const_cast<wchar_t*>(title.c_str());
-        ListView_InsertColumn(list_, static_cast<int>(c), &column);
+        ListView_InsertColumn(list_, static_cast<int>(c) + 1, &column);
     }
+    ListView_DeleteColumn(list_, 0);
     jobLabel_ = child(window_, L"STATIC", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0);
     progress_ = child(window_, PROGRESS_CLASSW, 0, 0);
     SendMessageW(progress_, PBM_SETRANGE32, 0, 1000);
@@ -434,8 +445,7 @@ void MainWindow::contextMenu(POINT screenPoint) {
     DestroyMenu(menu);
 }
 
-// A folder dropped puts its files back; a file dropped on a row replaces that entry; any other
-// file dropped opens as an archive.
+// What a drop does is the model's choice (routeDrop); the row under the cursor is the view's.
 void MainWindow::dropFiles(HDROP drop) {
     std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, 0, nullptr, 0)) + 1, L'\0');
     path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
@@ -443,20 +453,26 @@ void MainWindow::dropFiles(HDROP drop) {
     DragQueryPoint(drop, &point);
     DragFinish(drop);
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        importFolder(&path);
-        return;
-    }
+    const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     MapWindowPoints(window_, list_, &point, 1);
     LVHITTESTINFO hit{};
     hit.pt = point;
-    if (browser_.hasArchive() && ListView_HitTest(list_, &hit) >= 0 && (hit.flags & LVHT_ONITEM) != 0) {
-        ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
-        ListView_SetItemState(list_, hit.iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        replaceSelected(&path);
-        return;
+    const bool onRow = browser_.hasArchive() && ListView_HitTest(list_, &hit) >= 0 && (hit.flags & LVHT_ONITEM) != 0;
+    const DropAction action = routeDrop(toLibrary(path), isFolder, onRow);
+    switch (action) {
+        case DropAction::PutBack:
+            importFolder(&path);
+            return;
+        case DropAction::Open:
+            open(path);
+            return;
+        case DropAction::Replace:
+        case DropAction::ReplaceWithArchive:
+            ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
+            ListView_SetItemState(list_, hit.iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            replaceSelected(&path, action == DropAction::ReplaceWithArchive);
+            return;
     }
-    open(path);
 }
 
 void MainWindow::showModel() {
@@ -583,7 +599,7 @@ void MainWindow::extract(bool selectionOnly) {
     if (folder) browser_.extract(entries, toLibrary(*folder));
 }
 
-void MainWindow::replaceSelected(const std::wstring* filePath) {
+void MainWindow::replaceSelected(const std::wstring* filePath, bool fileIsArchive) {
     if (!browser_.hasArchive()) return;
     const std::vector<std::size_t> rows = selectedRows();
     if (rows.size() != 1) {
@@ -595,10 +611,13 @@ void MainWindow::replaceSelected(const std::wstring* filePath) {
                                                            : chooseFile(window_, L"Replace the entry with", false);
     if (!path) return;
     if (filePath != nullptr) {
-        const std::wstring question = L"Replace entry " + std::to_wstring(entry) + L" (" +
-                                      fromLibrary(browser_.rows().cellText(rows[0], Column::Name)) + L") with " +
-                                      *path + L"?";
-        if (MessageBoxW(window_, question.c_str(), kTitle, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+        std::wstring question = L"Replace entry " + std::to_wstring(entry) + L" (" +
+                                fromLibrary(browser_.rows().cellText(rows[0], Column::Name)) + L") with " + *path +
+                                L"?";
+        // An archive dropped onto a row was more likely meant to be opened: Enter keeps the entry.
+        if (fileIsArchive) question += L"\r\n\r\nThat file is itself a databin archive.";
+        const UINT buttons = MB_OKCANCEL | (fileIsArchive ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONQUESTION);
+        if (MessageBoxW(window_, question.c_str(), kTitle, buttons) != IDOK) return;
     }
     browser_.replaceEntry(entry, toLibrary(*path));
 }

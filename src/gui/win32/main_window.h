@@ -52,7 +52,7 @@ private:
     void copyRows();
     void selectAll();
     void extract(bool selectionOnly);
-    void replaceSelected(const std::wstring* filePath);
+    void replaceSelected(const std::wstring* filePath, bool fileIsArchive = false);
     void importFolder(const std::wstring* folder);
     void confirmPutBack(const FolderPreview& preview);
     void find();

@@ -1,27 +1,15 @@
-// Code page conversions for the window. The library's file layer names files through the
-// system's ANSI functions, so paths and messages travel in the ANSI code page.
+// Text between the window and the library. The library's file layer names files through the
+// system's wide functions and keeps its strings in UTF-8, so the window converts with the same
+// helpers it uses.
 #include "gui/win32/text.h"
 
-#include <windows.h>
+#include "platform/wide_text_win32.h"
 
 namespace gui::win32 {
 
-std::wstring fromLibrary(std::string_view text) {
-    if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
+std::wstring fromLibrary(std::string_view text) { return platform::wideFromUtf8(text); }
 
-std::string toLibrary(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length =
-        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
+std::string toLibrary(std::wstring_view text) { return platform::utf8FromWide(text); }
 
 std::wstring messageText(std::string_view text) {
     std::wstring wide;

@@ -1,5 +1,5 @@
-// Text between the window (UTF-16, as Windows' controls take it) and the library (8-bit strings
-// in the code page its file layer hands to the system).
+// Text between the window (UTF-16, as Windows' controls take it) and the library (UTF-8, which its
+// file layer turns into the system's UTF-16).
 #pragma once
 
 #include <string>

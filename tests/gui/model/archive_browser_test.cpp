@@ -264,6 +264,20 @@ TEST_F(BrowserTest, FindShowsTheEntriesThatHoldTheNeedle) {
     }
 }
 
+TEST_F(BrowserTest, ACancelledExtractSaysSo) {
+    openSample();
+    cancelWhen = [](const JobProgress& progress) {
+        return progress.title.starts_with("Extracting") && progress.walk.entriesDone >= 10;
+    };
+    browser.extract({}, "all");
+    settle();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(browser.messages().starts_with("Extracted ")) << browser.messages();
+    EXPECT_TRUE(
+        browser.messages().ends_with(" entries to all\nCancelled; the entries extracted before it stay in all.\n"))
+        << browser.messages();
+}
+
 TEST_F(BrowserTest, CancellingAFolderPutBackRollsItBack) {
     openSample();
     const std::vector<std::uint32_t> entries = {3, 4, 5, 6};
