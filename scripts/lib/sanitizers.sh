@@ -33,7 +33,7 @@ test_sanitized() {
 # read and decode entries on several threads.
 THREAD_SANITIZER_BUILD_DIR="${DATABIN_TSAN_BUILD_DIR:-$BUILD_DIR-tsan}"
 THREAD_SANITIZER_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
-THREADED_TESTS='^(UnpackE2E|ExtractE2E|VerifyE2E|ImportDirE2E|OrderedWork|ThreadedWalk)\.'
+THREADED_TESTS='^(UnpackE2E|ExtractE2E|VerifyE2E|ImportDirE2E|OrderedWork|ThreadedWalk|CloserPool|UnpackOutput)\.'
 
 # build_thread_sanitized DIR: the tool and its tests with TSan in DIR.
 build_thread_sanitized() { build_instrumented "$1" "$THREAD_SANITIZER_FLAGS" databin databin_tests; }

@@ -188,10 +188,15 @@ TEST_F(ReadUpdateLockE2E, AnUpdateMeetingAReaderWaitsThenFindsTheArchiveInUse) {
         {{"ngpcImportDir", "mod", "archive.bin"}, 1},
         {{"ngpcCompact", "archive.bin", "--force"}, 1},
     };
+    // On Windows the reader's open is what shuts the update out, and the writing commands but
+    // the import name another program holding the archive.
+    const std::string heldElsewhere =
+        "ERROR!! Another program, such as the game, has it open; close that program and try again.\n";
     for (const Case& c : cases) {
         const test_support::ToolRun run = runTool(c.args);
         EXPECT_EQ(run.exitStatus, c.status) << c.args[0];
-        EXPECT_EQ(run.output, toolLines(kNotWritable)) << c.args[0];
+        const bool namesTheHolder = test_support::toolIsWindows() && c.args[0] != "ngpcImport";
+        EXPECT_EQ(run.output, toolLines(kNotWritable + (namesTheHolder ? heldElsewhere : std::string()))) << c.args[0];
         EXPECT_EQ(readFile("archive.bin").value(), before_) << c.args[0];
     }
     const std::optional<test_support::ChildResult> extracted = read.end();
