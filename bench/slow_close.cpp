@@ -45,44 +45,41 @@ mode_t modeArgument(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
+// Every way of opening a path ends here: openat64 of the C library opens as the others would.
+int openAndRemember(int dirFd, const char* path, int flags, mode_t mode) {
+    static const auto real = next<int (*)(int, const char*, int, ...)>("openat64");
+    return remember(real(dirFd, path, flags, mode), flags);
+}
+
+// The mode argument of an open whose last named argument is `flags`.
+#define SLOW_CLOSE_MODE(flags, mode)                    \
+    va_list arguments;                                  \
+    va_start(arguments, flags);                         \
+    const mode_t mode = modeArgument(flags, arguments); \
+    va_end(arguments)
+
 }  // namespace
 
 extern "C" {
 
 __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    static const auto real = next<int (*)(const char*, int, ...)>("open");
-    return remember(real(path, flags, mode), flags);
+    SLOW_CLOSE_MODE(flags, mode);
+    return openAndRemember(AT_FDCWD, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    static const auto real = next<int (*)(const char*, int, ...)>("open64");
-    return remember(real(path, flags, mode), flags);
+    SLOW_CLOSE_MODE(flags, mode);
+    return openAndRemember(AT_FDCWD, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat(int dirFd, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
-    return remember(real(dirFd, path, flags, mode), flags);
+    SLOW_CLOSE_MODE(flags, mode);
+    return openAndRemember(dirFd, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat64(int dirFd, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    static const auto real = next<int (*)(int, const char*, int, ...)>("openat64");
-    return remember(real(dirFd, path, flags, mode), flags);
+    SLOW_CLOSE_MODE(flags, mode);
+    return openAndRemember(dirFd, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int close(int fd) {

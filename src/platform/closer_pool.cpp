@@ -16,7 +16,10 @@ void setCloserThreads(unsigned count) { configuredThreads = std::min(count, kMax
 
 unsigned closerThreads() { return configuredThreads; }
 
-CloserPool::CloserPool(unsigned threadLimit) : threadLimit_(std::min(threadLimit, kMaxCloserThreads)) {}
+CloserPool::CloserPool(unsigned threadLimit, std::chrono::microseconds slowClose)
+    : threadLimit_(std::min(threadLimit, kMaxCloserThreads)),
+      slowClose_(slowClose),
+      handingOver_(threadLimit_ != 0 && slowClose.count() == 0) {}
 
 CloserPool::~CloserPool() {
     {
@@ -30,16 +33,17 @@ CloserPool::~CloserPool() {
 
 void CloserPool::close(File file, std::uint64_t tag, std::string path, bool flushFirst) {
     Pending pending{std::move(file), {tag, std::move(path)}, flushFirst};
-    if (threadLimit_ == 0) {
+    if (!handingOver_) {
+        const auto start = std::chrono::steady_clock::now();
         closeOne(pending);
+        handingOver_ = threadLimit_ != 0 && std::chrono::steady_clock::now() - start > slowClose_;
         return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return outstanding_ < kMaxOutstandingCloses; });
     queue_.push_back(std::move(pending));
     ++outstanding_;
-    // A close on Linux takes microseconds, so one thread keeps up and no other starts; where
-    // closes are slow, threads start until the queue is served in parallel.
+    // Threads start until the queue is served in parallel.
     if (idleThreads_ == 0 && threads_.size() < threadLimit_) {
         threads_.emplace_back([this] { serve(); });
     } else if (idleThreads_ != 0) {

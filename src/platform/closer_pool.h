@@ -6,6 +6,7 @@
 // of them at once.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,10 @@ inline constexpr unsigned kMaxCloserThreads = 256;
 // Handles queued or being closed at once, well below every system's per-process limits: the
 // writing thread waits for a close to end before it hands over another.
 inline constexpr std::size_t kMaxOutstandingCloses = 512;
+// A close (with its flush, if any) that takes longer than this hands every later one to the
+// closer threads. Faster closes, as on Linux, stay on the caller's thread, where handing them
+// over would cost more than closing.
+inline constexpr std::chrono::microseconds kSlowClose{200};
 
 // The closer thread count that pools made from now on use (0: every close on the caller's
 // thread). A process-wide setting: the console sets it from DATABIN_CLOSE_THREADS at start.
@@ -39,13 +44,16 @@ struct FailedClose {
 
 class CloserPool {
 public:
-    explicit CloserPool(unsigned threadLimit = closerThreads());
+    // `slowClose`: how long a close on the caller's thread may take before the threads take over
+    // (zero: from the first close).
+    explicit CloserPool(unsigned threadLimit = closerThreads(), std::chrono::microseconds slowClose = kSlowClose);
     // Waits for every close handed over.
     ~CloserPool();
     CloserPool(const CloserPool&) = delete;
     CloserPool& operator=(const CloserPool&) = delete;
 
-    // Closes `file`, written at `path`, on a closer thread (or here, when the pool has none);
+    // Closes `file`, written at `path`, on a closer thread (or here, when the pool has none or
+    // every close so far was fast);
     // `tag` names it among the failures. With `flushFirst`, the file is flushed to the disk
     // before it is closed, and a failed flush fails it too: files flushed side by side share
     // the file system's commits. A new thread starts when no closer is free and the limit allows.
@@ -64,6 +72,8 @@ private:
     void serve();
 
     const unsigned threadLimit_;
+    const std::chrono::microseconds slowClose_;
+    bool handingOver_;  // a close was slow: the threads close from now on (the caller's alone)
     std::mutex mutex_;
     std::condition_variable work_;  // a close is queued, or the pool stops
     std::condition_variable done_;  // a close ended

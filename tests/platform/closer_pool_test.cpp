@@ -22,7 +22,7 @@ TEST(CloserPool, ClosesEveryFileAndReturnsTheOneThatFailed) {
         constexpr std::uint64_t kFiles = 300;
         std::vector<FailedClose> failed;
         {
-            CloserPool pool(threads);
+            CloserPool pool(threads, std::chrono::microseconds{0});  // the threads close from the first
             write_faults::armClose(37);
             for (std::uint64_t i = 0; i < kFiles; ++i) {
                 const std::string path = fileName(i);
