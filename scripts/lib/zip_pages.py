@@ -21,10 +21,10 @@ START_PAGE = "README.html"
 START_SOURCES = ["packaging/windows-start.md", "docs/windows.md"]
 PAGES = {START_PAGE: START_SOURCES}
 for source in sorted(glob.glob(os.path.join(root, "docs", "*.md"))):
-    name = posixpath.join("docs", os.path.basename(source))
+    name = "docs/" + os.path.basename(source)
     if name not in START_SOURCES:
         PAGES["docs/" + os.path.basename(source)[:-3] + ".html"] = [name]
-PICTURES = [posixpath.join("docs", os.path.basename(p)) for p in sorted(glob.glob(os.path.join(root, "docs", "*.png")))]
+PICTURES = ["docs/" + os.path.basename(p) for p in sorted(glob.glob(os.path.join(root, "docs", "*.png")))]
 
 # Repository path -> its name in the zip.
 IN_ZIP = {"LICENSE": "LICENSE.txt"}
@@ -48,7 +48,7 @@ def zip_target(value, source, page):
     target = IN_ZIP.get(posixpath.normpath(posixpath.join(posixpath.dirname(source), path)))
     if target is None:
         return None
-    return posixpath.relpath(target, posixpath.dirname(page)) + hash_sign + fragment
+    return posixpath.relpath(target, posixpath.dirname(page) or ".") + hash_sign + fragment
 
 
 def page_body(source, page):
@@ -62,6 +62,7 @@ def page_body(source, page):
         return match.group(2) if target is None else '<a href="%s">%s</a>' % (html.escape(target), match.group(2))
 
     body = re.sub(r'<a href="([^"]*)">(.*?)</a>', link, body, flags=re.S)
+
     def picture(match):
         target = zip_target(html.unescape(match.group(1)), source, page)
         if target is None:
