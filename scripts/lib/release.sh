@@ -2,9 +2,10 @@
 # would use them. Sourced by scripts/release and scripts/test, after common.sh and windows.sh.
 
 DIST_DIR="${DATABIN_DIST_DIR:-$PROJECT_ROOT/dist}"
-# cmark turns the README into HTML for Windows users; dpkg-dev's dpkg-shlibdeps declares the
-# .deb's dependencies; zip makes the Windows archive; man-db renders the manual page.
-RELEASE_PACKAGES=(cmark zip unzip dpkg-dev man-db)
+# cmark turns the docs pages into HTML for Windows users, and python3 points their links at the
+# zip's files and checks them; dpkg-dev's dpkg-shlibdeps declares the .deb's dependencies; zip
+# makes the Windows archive; man-db renders the manual page.
+RELEASE_PACKAGES=(cmark python3 zip unzip dpkg-dev man-db)
 
 # The version the tool prints, which CMake's project version sets.
 release_version() {
@@ -32,6 +33,8 @@ build_packages() {
     mkdir -p "$linux"
     install -m 755 -s "$BUILD_DIR/databin" "$linux/databin"
     cp "$BUILD_DIR/databin.1" "$PROJECT_ROOT/README.md" "$PROJECT_ROOT/LICENSE" "$linux/"
+    mkdir "$linux/docs"
+    cp "$PROJECT_ROOT"/docs/*.md "$PROJECT_ROOT"/docs/*.png "$linux/docs/"
     tar -C "$stage" --owner=0 --group=0 -czf "$DIST_DIR/databin-$version-linux-x86_64.tar.gz" "$(basename "$linux")"
 
     # The Windows programs: the console tool, and beside it any other program the Windows
@@ -40,10 +43,9 @@ build_packages() {
     local windows="$stage/databin-$version-windows-x64" program
     mkdir -p "$windows"
     for program in "${windows_programs[@]}"; do cp "$WIN_BUILD_DIR/$program" "$windows/"; done
-    cmark --to html "$PROJECT_ROOT/README.md" >"$stage/body.html"
-    { printf '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>databin %s</title></head><body>\n' "$version"
-      cat "$stage/body.html"
-      printf '</body></html>\n'; } >"$windows/README.html"
+    # README.html leads with the window, then drag and drop, then the console; docs/ holds the
+    # other pages and their pictures.
+    python3 "$PROJECT_ROOT/scripts/lib/zip_pages.py" "$PROJECT_ROOT" "$windows" "$version"
     crlf "$PROJECT_ROOT/LICENSE" "$windows/LICENSE.txt"
     crlf "$PROJECT_ROOT/packaging/how-to-start.txt" "$windows/HOW-TO-START.txt"
     (cd "$stage" && zip -qrX "$DIST_DIR/databin-$version-windows-x64.zip" "$(basename "$windows")")
@@ -73,7 +75,8 @@ printed_is() {
 
 # check_packages: each package used as a user would: the .deb unpacked into a scratch root and its
 # databin unpacking the sample archive, its manual page rendered by man; the tar's binary run; the
-# zip unpacked and its .exe run under Wine; the sums checked. Each failing check says what failed.
+# zip unpacked, every link and picture of its web pages found in it, and its .exe run under Wine;
+# the sums checked. Each failing check says what failed.
 check_packages() {
     local version root sample
     version=$(release_version)
@@ -107,6 +110,7 @@ check_packages() {
     for file in README.html LICENSE.txt HOW-TO-START.txt databin-gui.exe; do
         package_check "the zip's $file" test -f "$windows/$file"
     done
+    python3 "$PROJECT_ROOT/scripts/lib/zip_links_check.py" "$windows" || return 1
     printed_is "the zip's databin.exe --version under Wine" "databin $version" \
         with_wine_prefix "$WINE" "$windows/databin.exe" --version
     rm -rf "$root"

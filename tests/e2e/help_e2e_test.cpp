@@ -40,9 +40,9 @@ TEST(HelpE2E, HelpWordsPrintEveryCommandWithItsSummary) {
     }
 }
 
-// A console window is 80 columns wide: no line of the help wraps there. The README shows the
-// help as the tool prints it.
-TEST(HelpE2E, HelpFitsAnEightyColumnConsoleAndIsTheReadmes) {
+// A console window is 80 columns wide: no line of the help wraps there. The commands' page shows
+// the help as the tool prints it.
+TEST(HelpE2E, HelpFitsAnEightyColumnConsoleAndIsTheCommandsPages) {
     ScratchDir dir;
     std::string help = runTool({"help"}).output;
     std::erase(help, '\r');
@@ -50,13 +50,13 @@ TEST(HelpE2E, HelpFitsAnEightyColumnConsoleAndIsTheReadmes) {
     for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
     }
-    std::ifstream readmeFile(DATABIN_SOURCE_DIR "/README.md", std::ios::binary);
-    const std::string readme{std::istreambuf_iterator<char>(readmeFile), std::istreambuf_iterator<char>()};
+    std::ifstream pageFile(DATABIN_SOURCE_DIR "/docs/commands.md", std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(pageFile), std::istreambuf_iterator<char>()};
     const std::string shownStart = "```\n$ databin help\n";
-    const std::size_t shown = readme.find(shownStart);
+    const std::size_t shown = page.find(shownStart);
     ASSERT_NE(shown, std::string::npos);
     const std::size_t helpStart = shown + shownStart.size();
-    const std::string shownHelp = readme.substr(helpStart, readme.find("```\n", helpStart) - helpStart);
+    const std::string shownHelp = page.substr(helpStart, page.find("```\n", helpStart) - helpStart);
     std::string expected = help;
     const std::string version = DATABIN_VERSION;
     expected.replace(expected.find(version), version.size(), shownHelp.substr(8, shownHelp.find(':') - 8));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check_packages against packages made here in a moment, on a machine that installs Wine only when
 # first asked (as a fresh one does): the installer's line must not spoil the version the .exe
-# prints, and a broken package must fail with a line that names the check.
+# prints, and a broken package must fail with a line that names the check (for the zip's web
+# pages, the link that leads nowhere).
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/common.sh"
 source "$PROJECT_ROOT/scripts/lib/windows.sh"
 source "$PROJECT_ROOT/scripts/lib/release.sh"
@@ -35,13 +36,17 @@ chmod +x "$BUILD_DIR/databin" "$BUILD_DIR/tools/make_sample_archive" "$WINE"
 make_packages() {
     local deb="$work/deb" tar="$work/databin-$version-linux-x86_64" zip="$work/databin-$version-windows-x64"
     rm -rf "$deb" "$tar" "$zip" "$DIST_DIR"/*
-    mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/databin" "$tar" "$zip"
+    mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/databin" "$tar" "$zip/docs"
     printf 'Package: databin\nVersion: %s\nArchitecture: amd64\nMaintainer: x <x@example.org>\nDepends: zlib1g\nDescription: d\n' \
         "$version" >"$deb/DEBIAN/control"
     cp "$BUILD_DIR/databin" "$deb/usr/bin/" && cp "$BUILD_DIR/databin" "$tar/"
     printf '.TH DATABIN 1\n.SH NAME\ndatabin \\- unpack\n' | gzip >"$deb/usr/share/man/man1/databin.1.gz"
     touch "$deb/usr/share/doc/databin/copyright" "$tar/LICENSE"
-    touch "$zip/README.html" "$zip/LICENSE.txt" "$zip/HOW-TO-START.txt" "$zip/databin.exe" "$zip/databin-gui.exe"
+    touch "$zip/LICENSE.txt" "$zip/HOW-TO-START.txt" "$zip/databin.exe" "$zip/databin-gui.exe" "$zip/docs/databin-gui.png"
+    # The start page's links: another page, a place in it, a picture, the licence, the web.
+    printf '<a href="docs/commands.html#kinds">k</a><img src="docs/databin-gui.png"><a href="LICENSE.txt">l</a>
+<a href="#top">t</a><a href="https://example.org/">w</a>\n' >"$zip/README.html"
+    printf '<a href="../README.html">start</a>\n' >"$zip/docs/commands.html"
     rm -f "${@/#/$zip/}"  # the files named are left out of the zip
     dpkg-deb -Zgzip --build "$deb" "$DIST_DIR/databin_${version}_amd64.deb" >/dev/null
     tar -C "$work" -czf "$DIST_DIR/databin-$version-linux-x86_64.tar.gz" "$(basename "$tar")"
@@ -77,6 +82,12 @@ run_checks
 expect "$status" 1
 expect "$(tail -n 1 <<<"$output")" "Package check failed: the zip's LICENSE.txt"
 
+make_packages docs/databin-gui.png
+run_checks
+expect "$status" 1
+expect "$(tail -n 1 <<<"$output")" \
+    "Package check failed: the zip's README.html shows docs/databin-gui.png, which is not in the zip"
+
 printf '#!/bin/sh\nprintf "databin 0.0.1\\r\\n"\n' >"$WINE"
 make_packages
 run_checks
@@ -84,5 +95,5 @@ expect "$status" 1
 expect "$(tail -n 1 <<<"$output")" \
     "Package check failed: the zip's databin.exe --version under Wine printed \"databin 0.0.1\", not \"databin $version\""
 
-[ "$failed" = 0 ] && echo "release checks: 3 passed, 0 failed"
+[ "$failed" = 0 ] && echo "release checks: 4 passed, 0 failed"
 exit "$failed"
