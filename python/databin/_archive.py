@@ -62,7 +62,7 @@ class Archive:
 
     def __init__(self, path: Union[str, os.PathLike]) -> None:
         self._handle = ctypes.c_void_p()
-        self._walks: List[threading.Event] = []
+        self._walks: List[Tuple[threading.Event, threading.Thread]] = []
         status = _native.lib.databin_open(os.fsencode(path), ctypes.byref(self._handle))
         if status != _native.OK:
             words = self._last_error()
@@ -87,9 +87,10 @@ class Archive:
         return n
 
     def close(self) -> None:
-        """Closes the archive (stopping any read_all still running); closing twice is harmless."""
-        for stop in list(self._walks):
+        """Closes the archive, once any read_all still running has stopped; closing twice is harmless."""
+        for stop, walk in list(self._walks):
             stop.set()
+            walk.join()  # the walk uses the handle until it ends
         if self._handle.value is not None:
             _native.lib.databin_close(self._handle)
             self._handle = ctypes.c_void_p()
@@ -150,10 +151,10 @@ class Archive:
         handed: "queue.Queue[tuple]" = queue.Queue(_ENTRIES_AHEAD)
         stop = threading.Event()
         walk = threading.Thread(target=self._walk, args=(words, handed, stop, progress is not None), daemon=True)
-        self._walks.append(stop)
+        self._walks.append((stop, walk))
         walk.start()
         try:
-            while True:
+            while not stop.is_set():  # set by close()
                 try:
                     item = handed.get(timeout=0.05)
                 except queue.Empty:
@@ -178,7 +179,7 @@ class Archive:
                 except queue.Empty:
                     pass
             walk.join()
-            self._walks.remove(stop)
+            self._walks.remove((stop, walk))
 
     def _walk(self, words: List[bytes], handed: "queue.Queue[tuple]", stop: threading.Event, report: bool) -> None:
         """Runs the C walk on this thread, handing each entry (and progress) over to the loop."""

@@ -168,3 +168,14 @@ def test_nothing_is_printed(sample, truncated, capfd):
     with pytest.raises(databin.Error):
         databin.open(sample.parent / "missing")
     assert capfd.readouterr() == ("", "")
+
+
+def test_closing_during_a_walk_stops_it_first(sample):
+    archive = databin.open(sample)
+    walk = archive.read_all()
+    next(walk)
+    archive.close()
+    with pytest.raises(StopIteration):
+        next(walk)
+    with pytest.raises(ValueError):
+        list(archive.read_all())
