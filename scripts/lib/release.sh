@@ -40,6 +40,8 @@ build_packages() {
     local windows="$stage/databin-$version-windows-x64" program
     mkdir -p "$windows"
     for program in "${windows_programs[@]}"; do cp "$WIN_BUILD_DIR/$program" "$windows/"; done
+    # The Python package with databin.dll inside it, ready to copy beside a script or an add-on.
+    cp -r "$WIN_BUILD_DIR/python" "$windows/python"
     cmark --to html "$PROJECT_ROOT/README.md" >"$stage/body.html"
     { printf '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>databin %s</title></head><body>\n' "$version"
       cat "$stage/body.html"
@@ -104,7 +106,7 @@ check_packages() {
 
     (cd "$root" && unzip -q "$DIST_DIR/databin-$version-windows-x64.zip")
     local windows="$root/databin-$version-windows-x64" file
-    for file in README.html LICENSE.txt HOW-TO-START.txt databin-gui.exe; do
+    for file in README.html LICENSE.txt HOW-TO-START.txt databin-gui.exe python/databin/__init__.py python/databin/databin.dll; do
         package_check "the zip's $file" test -f "$windows/$file"
     done
     printed_is "the zip's databin.exe --version under Wine" "databin $version" \
