@@ -11,8 +11,12 @@ from typing import Callable, Iterable, Iterator, List, NamedTuple, Optional, Tup
 from . import _native
 from ._errors import DamagedEntryError, Error, error_for
 
-# Entries decoded ahead of the loop that takes them: memory stays within a few entries.
-_ENTRIES_AHEAD = 4
+# read_all hands entries over in batches of about a MiB (or one larger entry), so that a small
+# entry costs no hand-over of its own, with a few batches ahead of the loop that takes them:
+# memory stays within a few MiB, or a few entries when they are larger.
+_BATCH_BYTES = 1 << 20
+_BATCH_ITEMS = 256
+_BATCHES_AHEAD = 4
 
 
 class Entry(NamedTuple):
@@ -148,7 +152,7 @@ class Archive:
         if self._handle.value is None:
             raise ValueError("the archive is closed")
         words = [str(word).encode() for word in (select or [])]
-        handed: "queue.Queue[tuple]" = queue.Queue(_ENTRIES_AHEAD)
+        handed: "queue.Queue[list]" = queue.Queue(_BATCHES_AHEAD)
         stop = threading.Event()
         walk = threading.Thread(target=self._walk, args=(words, handed, stop, progress is not None), daemon=True)
         self._walks.append((stop, walk))
@@ -156,21 +160,24 @@ class Archive:
         try:
             while not stop.is_set():  # set by close()
                 try:
-                    item = handed.get(timeout=0.05)
+                    batch = handed.get(timeout=0.05)
                 except queue.Empty:
                     if not walk.is_alive() and handed.empty():
                         raise Error("the walk ended without its result", _native.INTERNAL_ERROR) from None
                     continue
-                if item[0] == "entry":
-                    yield item[1], item[2]
-                elif item[0] == "progress":
-                    if progress is not None and progress(item[1]) is False:
+                for item in batch:
+                    if stop.is_set():  # closed while the loop held this batch
                         return
-                else:
-                    status, words_out = item[1], item[2]
-                    if status not in (_native.OK, _native.CANCELLED):
-                        raise error_for(status, words_out)
-                    return
+                    if item[0] == "entry":
+                        yield item[1], item[2]
+                    elif item[0] == "progress":
+                        if progress is not None and progress(item[1]) is False:
+                            return
+                    else:
+                        status, words_out = item[1], item[2]
+                        if status not in (_native.OK, _native.CANCELLED):
+                            raise error_for(status, words_out)
+                        return
         finally:
             stop.set()
             while walk.is_alive():  # let the walk end, however far it was
@@ -181,30 +188,39 @@ class Archive:
             walk.join()
             self._walks.remove((stop, walk))
 
-    def _walk(self, words: List[bytes], handed: "queue.Queue[tuple]", stop: threading.Event, report: bool) -> None:
-        """Runs the C walk on this thread, handing each entry (and progress) over to the loop."""
+    def _walk(self, words: List[bytes], handed: "queue.Queue[list]", stop: threading.Event, report: bool) -> None:
+        """Runs the C walk on this thread, handing entries (and progress) over to the loop in batches."""
+        batch: List[tuple] = []
+        batch_bytes = 0
 
-        def hand_over(item: tuple) -> int:
+        def hand_over() -> int:
+            nonlocal batch, batch_bytes
             while not stop.is_set():
                 try:
-                    handed.put(item, timeout=0.05)
+                    handed.put(batch, timeout=0.05)
+                    batch, batch_bytes = [], 0
                     return 0
                 except queue.Full:
                     pass
             return 1
 
+        def add(item: tuple, size: int) -> int:
+            nonlocal batch_bytes
+            batch.append(item)
+            batch_bytes += size
+            full = batch_bytes >= _BATCH_BYTES or len(batch) >= _BATCH_ITEMS
+            return hand_over() if full else int(stop.is_set())
+
         def on_entry(_user: object, info: "ctypes._Pointer", data: int, size: int) -> int:
             try:
-                return hand_over(("entry", _entry(info.contents), ctypes.string_at(data, size)))
+                return add(("entry", _entry(info.contents), ctypes.string_at(data, size)), size)
             except BaseException:  # noqa: B902 (nothing may cross the C callback)
                 stop.set()
                 return 1
 
         def on_progress(_user: object, info: "ctypes._Pointer") -> int:
             p = info.contents
-            return hand_over(
-                ("progress", Progress(p.entries_done, p.entry_count, p.stored_done, p.stored_total, p.content_bytes))
-            )
+            return add(("progress", Progress(p.entries_done, p.entry_count, p.stored_done, p.stored_total, p.content_bytes)), 0)
 
         selectors = (ctypes.c_char_p * max(len(words), 1))(*words)
         entry_callback = _native.ENTRY_CALLBACK(on_entry)
@@ -212,13 +228,8 @@ class Archive:
         status = _native.lib.databin_read_selected(
             self._handle, selectors, len(words), entry_callback, None, progress_callback, None
         )
-        words_out = self._last_error() if status != _native.OK else ""
-        while not stop.is_set():
-            try:
-                handed.put(("end", status, words_out), timeout=0.05)
-                return
-            except queue.Full:
-                pass
+        batch.append(("end", status, self._last_error() if status != _native.OK else ""))
+        hand_over()
 
 
 def open(path: Union[str, os.PathLike]) -> Archive:  # noqa: A001 (as zipfile.ZipFile, tarfile.open)
