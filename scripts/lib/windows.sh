@@ -34,7 +34,6 @@ build_windows() {
     check_system_imports "$dir/hold_open.exe"
     check_system_imports "$dir/new_console.exe"
     check_system_imports "$dir/lib/databin.dll"
-    check_system_imports "$dir/lib/capi_test.exe"
     check_dll_exports "$dir/lib/databin.dll"
 }
 
