@@ -106,8 +106,10 @@ class Archive:
         self.close()
 
     def __del__(self) -> None:
-        if getattr(self, "_handle", None) is not None:
+        try:
             self.close()
+        except Exception:  # noqa: BLE001 (at interpreter exit the library may be gone already)
+            pass
 
     def __len__(self) -> int:
         return self._count
