@@ -132,9 +132,10 @@ class Archive:
         n = self._number(n)
         size = ctypes.c_size_t()
         self._check(_native.lib.databin_read_entry(self._handle, n, None, 0, ctypes.byref(size)))
-        buffer = ctypes.create_string_buffer(max(size.value, 1))
-        status = _native.lib.databin_read_entry(self._handle, n, buffer, size.value, ctypes.byref(size))
-        data = ctypes.string_at(buffer, size.value)
+        data, address = _native.unfilled_bytes(size.value)
+        status = _native.lib.databin_read_entry(self._handle, n, address, size.value, ctypes.byref(size))
+        if size.value != len(data):  # a damaged entry gives fewer
+            data = data[: size.value]
         if status == _native.DAMAGED_ENTRY:
             raise DamagedEntryError(self._last_error(), status, data)
         self._check(status)

@@ -105,6 +105,21 @@ def _load() -> ctypes.CDLL:
 
 lib = _load()
 
+# A bytes object of a given length, filled in place before anyone sees it (as C extensions do), so
+# that an entry is decoded, or copied, once into what read() returns.
+_new_bytes = ctypes.pythonapi.PyBytes_FromStringAndSize
+_new_bytes.restype = ctypes.py_object
+_new_bytes.argtypes = [ctypes.c_void_p, ctypes.c_ssize_t]
+_bytes_address = ctypes.pythonapi.PyBytes_AsString
+_bytes_address.restype = ctypes.c_void_p
+_bytes_address.argtypes = [ctypes.py_object]
+
+
+def unfilled_bytes(size: int) -> "tuple[bytes, int]":
+    """A new bytes object of `size` bytes, not yet written, and the address of its bytes."""
+    data = _new_bytes(None, size)
+    return data, _bytes_address(data)
+
 
 def text(raw: Optional[bytes]) -> str:
     """The library's 8-bit text as str: UTF-8, with any other byte kept as a surrogate escape."""

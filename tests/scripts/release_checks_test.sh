@@ -41,7 +41,9 @@ make_packages() {
     cp "$BUILD_DIR/databin" "$deb/usr/bin/" && cp "$BUILD_DIR/databin" "$tar/"
     printf '.TH DATABIN 1\n.SH NAME\ndatabin \\- unpack\n' | gzip >"$deb/usr/share/man/man1/databin.1.gz"
     touch "$deb/usr/share/doc/databin/copyright" "$tar/LICENSE"
-    touch "$zip/README.html" "$zip/LICENSE.txt" "$zip/HOW-TO-START.txt" "$zip/databin.exe" "$zip/databin-gui.exe"
+    mkdir -p "$zip/python/databin"
+    touch "$zip/README.html" "$zip/LICENSE.txt" "$zip/HOW-TO-START.txt" "$zip/databin.exe" "$zip/databin-gui.exe" \
+        "$zip/python/databin/__init__.py" "$zip/python/databin/databin.dll"
     rm -f "${@/#/$zip/}"  # the files named are left out of the zip
     dpkg-deb -Zgzip --build "$deb" "$DIST_DIR/databin_${version}_amd64.deb" >/dev/null
     tar -C "$work" -czf "$DIST_DIR/databin-$version-linux-x86_64.tar.gz" "$(basename "$tar")"
