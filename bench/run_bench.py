@@ -9,6 +9,7 @@ warm page cache, each in a fresh empty folder; medians and min..max are reported
 """
 import argparse
 import datetime
+import json
 import os
 import platform
 import random
@@ -67,6 +68,10 @@ WINE_CLOSE_CORPUS = "many"
 # ngpcFind against what a user does without it: the unpack, then grep -r -l over _outData/.
 FIND_NEEDLE = "camera"
 FIND_VS_UNPACK_AND_GREP = 0.5
+# The Python package's walk over every entry against ngpcVerify (the same reads and decodes, in C++
+# alone), and what reading one entry adds to its decode, in seconds.
+PYTHON_READ_ALL_VS_VERIFY = 1.3
+PYTHON_READ_OVERHEAD = 0.002
 # ngpcFind of many needles (FIND_NEEDLE and made-up words) against one: at most this many times its wall time.
 FIND_MANY_NEEDLES = {1000: 2.0, 20000: None}
 
@@ -790,6 +795,79 @@ def bench_read_side(corpus, args, databin, work):
     print(f"- ngpcFind of one needle: {ratio:.2f} of ngpcVerify (the same decode, no search)")
 
 
+# Walks every entry as a modder's script does, and prints how many it saw.
+PYTHON_READ_ALL = """
+import sys, databin
+with databin.open(sys.argv[1]) as a:
+    count = 0
+    for e, data in a.read_all():
+        count += 1
+print(count)
+"""
+
+# Times a.read(n) of one entry against zlib's decode of its stored bytes alone (libdeflate in the
+# library is faster still, so the difference is an upper bound of what the call adds), as JSON.
+PYTHON_READ_ONE = """
+import json, statistics, sys, time, zlib, databin
+with databin.open(sys.argv[1]) as a:
+    n = int(sys.argv[2])
+    e = a[n]
+    with open(sys.argv[1], "rb") as f:
+        f.seek(e.offset)
+        stored = f.read(e.stored_size)
+    def median(work):
+        times = []
+        for _ in range(30):
+            start = time.perf_counter()
+            work()
+            times.append(time.perf_counter() - start)
+        return statistics.median(times)
+    read = median(lambda: a.read(n))
+    decode = median(lambda: zlib.decompress(stored) if e.compressed else bytes(stored))
+print(json.dumps({"size": e.size, "read": read, "decode": decode}))
+"""
+
+
+def bench_python(corpus, args, databin, work):
+    """The Python package: read_all over every entry against ngpcVerify, and read(n) of one entry."""
+    print(f"\n### Python package, `{corpus.name}` corpus\n")
+    python = [sys.executable]
+    os.environ["PYTHONPATH"] = os.path.join(args.build_dir, "python")
+    print(f"{len(corpus.entries)} entries, {sum(e['size'] for e in corpus.entries) / 1e6:.1f} MB decoded; "
+          f"{args.rounds} rounds, load average at start {os.getloadavg()[0]:.1f}.\n")
+
+    def verified(run_dir):
+        text = open(os.path.join(run_dir, "verify.txt")).read()
+        return None if text.startswith(f"Checked {len(corpus.entries)} entries: 0 damaged") else f"reported {text[:200]!r}"
+
+    def walked(run_dir):
+        text = open(os.path.join(run_dir, "walk.txt")).read().strip()
+        return None if text == str(len(corpus.entries)) else f"walked {text!r}"
+
+    commands = [
+        Command("databin ngpcVerify", [databin, "ngpcVerify", corpus.archive], "tool", stdout_to="verify.txt",
+                check=verified),
+        Command("Python read_all()", python + ["-c", PYTHON_READ_ALL, corpus.archive], "variant",
+                stdout_to="walk.txt", check=walked),
+    ]
+    results = run_rounds(commands, args.rounds, work)
+    tool = results["databin ngpcVerify"]
+    print_table(results, tool)
+    print()
+    ratio = results["Python read_all()"].median("wall") / tool.median("wall")
+    print(f"- {verdict(f'read_all(): {ratio:.2f}x ngpcVerify', ratio <= PYTHON_READ_ALL_VS_VERIFY, f'<= {PYTHON_READ_ALL_VS_VERIFY}')}")
+    for label, n in (("the middle entry", len(corpus.entries) // 2),
+                     ("the largest entry", max(range(len(corpus.entries)), key=lambda i: corpus.entries[i]["size"]))):
+        proc = run_quiet(python + ["-c", PYTHON_READ_ONE, corpus.archive, str(n)])
+        if proc.returncode != 0:
+            sys.exit(f"read(n) failed: {proc.stderr}")
+        got = json.loads(proc.stdout)
+        extra = got["read"] - got["decode"]
+        text = (f"read({n}), {label} ({got['size']:,} bytes): {got['read'] * 1e3:.2f} ms, zlib decode alone "
+                f"{got['decode'] * 1e3:.2f} ms, {extra * 1e3:+.2f} ms beyond it")
+        print(f"- {verdict(text, extra <= PYTHON_READ_OVERHEAD, '<= +2 ms')}")
+
+
 def bench_find_needles(corpus, args, databin, work):
     """ngpcFind of one needle against 1,000 and 20,000 needles on the same archive."""
     print(f"\n### ngpcFind of many needles, `{corpus.name}` corpus\n")
@@ -1000,6 +1078,8 @@ def main():
                         help="the close delays of --close (default 1,5)")
     parser.add_argument("--read-side", default="", metavar="CORPUS",
                         help="time ngpcList, ngpcVerify and ngpcExtract of one entry against the unpack on CORPUS")
+    parser.add_argument("--python", default="", metavar="CORPUS",
+                        help="time the Python package's read_all() against ngpcVerify, and read(n), on CORPUS")
     parser.add_argument("--find-needles", default="", metavar="CORPUS",
                         help="time ngpcFind of one needle against 1,000 and 20,000 needles on CORPUS")
     args = parser.parse_args()
@@ -1038,6 +1118,8 @@ def main():
             bench_close(args, databin, work)
         if args.read_side:
             bench_read_side(load_corpus(args.read_side, args.data_dir, args.build_dir), args, databin, work)
+        if args.python:
+            bench_python(load_corpus(args.python, args.data_dir, args.build_dir), args, databin, work)
         if args.find_needles:
             bench_find_needles(load_corpus(args.find_needles, args.data_dir, args.build_dir), args, databin, work)
         if args.wine_exe and not args.no_wine_decode:

@@ -24,3 +24,6 @@ set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # The static runtime libraries carry debug sections; a release .exe is shipped without them.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# databin.dll the same way: only system DLLs beside it.
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")

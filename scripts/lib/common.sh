@@ -26,7 +26,7 @@ ensure_packages() {
 # Where the main build goes; another folder keeps parallel builds of one checkout apart.
 BUILD_DIR="${DATABIN_BUILD_DIR:-$PROJECT_ROOT/build}"
 
-BUILD_PACKAGES=(cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev pkg-config libcli11-dev nlohmann-json3-dev)
+BUILD_PACKAGES=(cmake g++ make zlib1g-dev libdeflate-dev libgtest-dev pkg-config libcli11-dev nlohmann-json3-dev python3-pytest)
 
 # build_release DIR [TARGET...]: configures DIR and builds the targets there (the tool, its
 # tests and tools when none are named).

@@ -10,6 +10,7 @@ check_layers() {
         [src/databin/read]="platform databin/format databin/store databin/read"
         [src/databin/write]="platform databin/format databin/store databin/write"
         [src/cli]="platform databin/format databin/store databin/read databin/write cli"
+        [src/capi]="platform databin/format databin/store databin/read capi databin.h"
     )
     local folder file line included prefix ok wrong=()
     for folder in "${!allowed[@]}"; do
@@ -20,7 +21,7 @@ check_layers() {
                 included="${included%\"*}"
                 ok=0
                 for prefix in ${allowed[$folder]}; do
-                    [[ "$included" == "$prefix"/* ]] && ok=1
+                    [[ "$included" == "$prefix"/* || "$included" == "$prefix" ]] && ok=1
                 done
                 [ "$ok" = 1 ] || wrong+=("${file#"$PROJECT_ROOT/"}: $included")
             done < <(grep -E '^#include "' "$file" || true)

@@ -46,6 +46,8 @@ build_packages() {
     # README.html leads with the window, then drag and drop, then the console; docs/ holds the
     # other pages and their pictures.
     python3 "$PROJECT_ROOT/scripts/lib/zip_pages.py" "$PROJECT_ROOT" "$windows" "$version"
+    # The Python package with databin.dll inside it, ready to copy beside a script or an add-on.
+    cp -r "$WIN_BUILD_DIR/python" "$windows/python"
     crlf "$PROJECT_ROOT/LICENSE" "$windows/LICENSE.txt"
     crlf "$PROJECT_ROOT/packaging/how-to-start.txt" "$windows/HOW-TO-START.txt"
     (cd "$stage" && zip -qrX "$DIST_DIR/databin-$version-windows-x64.zip" "$(basename "$windows")")
@@ -107,7 +109,7 @@ check_packages() {
 
     (cd "$root" && unzip -q "$DIST_DIR/databin-$version-windows-x64.zip")
     local windows="$root/databin-$version-windows-x64" file
-    for file in README.html LICENSE.txt HOW-TO-START.txt databin-gui.exe; do
+    for file in README.html LICENSE.txt HOW-TO-START.txt databin-gui.exe python/databin/__init__.py python/databin/databin.dll; do
         package_check "the zip's $file" test -f "$windows/$file"
     done
     python3 "$PROJECT_ROOT/scripts/lib/zip_links_check.py" "$windows" || return 1

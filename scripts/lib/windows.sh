@@ -33,6 +33,28 @@ build_windows() {
     check_system_imports "$dir/databin.exe"
     check_system_imports "$dir/hold_open.exe"
     check_system_imports "$dir/new_console.exe"
+    check_system_imports "$dir/lib/databin.dll"
+    check_dll_exports "$dir/lib/databin.dll"
+}
+
+# check_dll_exports DLL: fails when the DLL exports any name but databin_*.
+check_dll_exports() {
+    local dll="$1" names others
+    names=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p')
+    others=$(grep -v '^databin_' <<<"$names" || true)
+    if [ -z "$names" ] || [ -n "$others" ]; then
+        echo "$dll must export databin_* alone; it exports: $names" >&2
+        return 1
+    fi
+}
+
+# run_capi_under_wine HOST_BUILD_DIR: the C interface's test program against databin.dll, on a
+# sample archive the host build's generator writes.
+run_capi_under_wine() {
+    local host_dir="$1" sample="$WIN_BUILD_DIR/capi_sample.databin"
+    "$host_dir/tools/make_sample_archive" "$sample" 200 >/dev/null
+    echo "The C interface's test program against $WIN_BUILD_DIR/lib/databin.dll under Wine"
+    timeout --kill-after=10 300 "$WINE" "$WIN_BUILD_DIR/lib/capi_test.exe" "$sample"
 }
 
 # build_windows_libdeflate DIR: DIR/include/libdeflate.h and DIR/lib/libdeflate.a, a static
@@ -115,6 +137,7 @@ run_windows_e2e() {
     local xvfb=$!
     DISPLAY=":$display" LC_ALL=C.UTF-8 with_wine_prefix run_e2e_under_wine \
         "$host_dir/tests/databin_tests" || status=$?
+    with_wine_prefix run_capi_under_wine "$host_dir" || status=$?
     kill "$xvfb" 2>/dev/null || true
     return $status
 }

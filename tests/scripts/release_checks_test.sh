@@ -42,6 +42,8 @@ make_packages() {
     cp "$BUILD_DIR/databin" "$deb/usr/bin/" && cp "$BUILD_DIR/databin" "$tar/"
     printf '.TH DATABIN 1\n.SH NAME\ndatabin \\- unpack\n' | gzip >"$deb/usr/share/man/man1/databin.1.gz"
     touch "$deb/usr/share/doc/databin/copyright" "$tar/LICENSE"
+    mkdir -p "$zip/python/databin"
+    touch "$zip/python/databin/__init__.py" "$zip/python/databin/databin.dll"
     touch "$zip/LICENSE.txt" "$zip/HOW-TO-START.txt" "$zip/databin.exe" "$zip/databin-gui.exe" "$zip/docs/databin-gui.png"
     # The start page's links: another page, a place in it, a picture, the licence, the web.
     printf '<a href="docs/commands.html#kinds">k</a><img src="docs/databin-gui.png"><a href="LICENSE.txt">l</a>

@@ -1,9 +1,9 @@
 // Selector words to an entry selection.
-#include "cli/entry_selector.h"
+#include "databin/read/selector_words.h"
 
 #include <limits>
 
-namespace cli {
+namespace databin {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -40,7 +40,7 @@ std::optional<SelectorWord> parseSelector(std::string_view word) {
 }
 
 SelectionWords parseSelection(const std::vector<std::string>& words) {
-    SelectionWords result{words.empty() ? databin::EntrySelection::all() : databin::EntrySelection{}, std::nullopt};
+    SelectionWords result{words.empty() ? EntrySelection::all() : EntrySelection{}, std::nullopt};
     for (const std::string& word : words) {
         const std::optional<SelectorWord> selector = parseSelector(word);
         if (!selector) {
@@ -58,4 +58,4 @@ SelectionWords parseSelection(const std::vector<std::string>& words) {
     return result;
 }
 
-}  // namespace cli
+}  // namespace databin

@@ -1,0 +1,150 @@
+/* databin.h: the library's C interface, for programs and scripts that read a databin archive.
+ *
+ * Every call returns a databin_status (or a plain value where nothing can fail), never throws and
+ * never prints. A failure's words, the same the console tool prints after "ERROR!! ", come from
+ * databin_last_error() on the handle, or databin_error_message() for the status alone.
+ *
+ * Threads: the library keeps no global state. Calls on one handle may come from several threads
+ * at once (two threads reading entries of one archive, or one reading while another walks), all
+ * but databin_close(), which must come last, once no other call on the handle runs. Callbacks are
+ * called on the thread that made the call, never on a worker.
+ *
+ * Strings are 8-bit and NUL-terminated: paths go to the file system unchanged (UTF-8 on Windows),
+ * names and kinds are the archive's bytes as the console prints them.
+ *
+ * Writing calls (replacing entries, putting a folder back, compacting) and the walks that write
+ * files (extracting, finding, comparing) are to come with the same shape: a status, the handle's
+ * words, and the progress callback below; DATABIN_UPDATE_FAILED is kept for them.
+ */
+#ifndef DATABIN_H
+#define DATABIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32) && defined(DATABIN_BUILDING_LIBRARY)
+#define DATABIN_API __declspec(dllexport)
+#elif defined(DATABIN_BUILDING_LIBRARY)
+#define DATABIN_API __attribute__((visibility("default")))
+#else
+#define DATABIN_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum databin_status {
+    DATABIN_OK = 0,
+    DATABIN_CANCELLED = 1,         /* a callback asked to stop: nothing after it was handed over */
+    DATABIN_CANT_OPEN = 2,         /* nothing readable at the path, or not a regular file */
+    DATABIN_NOT_AN_ARCHIVE = 3,    /* too short for a header, or its offset table runs past its end */
+    DATABIN_ARCHIVE_LOCKED = 4,    /* an update held it for all of the wait */
+    DATABIN_UNSETTLED = 5,         /* an unfinished update of it could not be rolled back */
+    DATABIN_DAMAGED_ENTRY = 6,     /* the entry's record or content is damaged */
+    DATABIN_NO_SUCH_ENTRY = 7,     /* the entry number is not below databin_entry_count() */
+    DATABIN_BAD_SELECTOR = 8,      /* a selector word names nothing */
+    DATABIN_BUFFER_TOO_SMALL = 9,  /* the caller's buffer cannot take the content: see its size */
+    DATABIN_INVALID_ARGUMENT = 10, /* a null pointer where one is needed, a range past the end */
+    DATABIN_NO_MEMORY = 11,
+    DATABIN_UPDATE_FAILED = 12, /* kept for the writing calls */
+    DATABIN_INTERNAL_ERROR = 13 /* a fault in the library itself */
+} databin_status;
+
+/* The library's version, "MAJOR.MINOR.PATCH", as `databin --version` prints it. */
+DATABIN_API const char* databin_version(void);
+
+/* The status in a few fixed words ("the entry is damaged"); never null, static storage. */
+DATABIN_API const char* databin_error_message(databin_status status);
+
+typedef struct databin_archive databin_archive;
+
+/* Opens the archive at `path` for reading, as the console's reading commands do: held shared so
+ * that no update begins while it is open, after waiting for an update that has it (as long as
+ * the tool waits), and after rolling back an update of it that was cut short. Its index is read; entry contents are
+ * read on demand.
+ *
+ * `*archive` receives a handle even when opening fails (null only when memory ran out), so that
+ * databin_last_error() can tell why; close it either way. Returns DATABIN_OK, DATABIN_CANT_OPEN,
+ * DATABIN_NOT_AN_ARCHIVE, DATABIN_ARCHIVE_LOCKED, DATABIN_UNSETTLED or DATABIN_NO_MEMORY.
+ * Today, an offset table past the end and an update that cannot be rolled back also print their
+ * line on standard output, as the tool does. */
+DATABIN_API databin_status databin_open(const char* path, databin_archive** archive);
+
+/* Releases the handle and lets updates of the archive begin. Null is allowed. */
+DATABIN_API void databin_close(databin_archive* archive);
+
+/* The words of the last failing call on `archive` made by this thread, as the console prints them
+ * after "ERROR!! " (without its line end), or "" when none failed. Valid until this thread's next
+ * call on the handle. */
+DATABIN_API const char* databin_last_error(databin_archive* archive);
+
+/* The number of entries of an open archive (0 for a handle that failed to open). */
+DATABIN_API uint32_t databin_entry_count(const databin_archive* archive);
+
+/* One entry's facts, as `databin ngpcList` shows them. Named `struct databin_entry_info`, as
+ * `struct stat` beside stat(): the call that fills it has its name. */
+struct databin_entry_info {
+    uint32_t number;
+    const char* name;     /* the unpack's output name, without its folder ("00018.dat") */
+    const char* kind;     /* what its first bytes make it: "model", "companion", "dds", "tag:ABCD", "data" */
+    uint32_t size;        /* content bytes, as the record says */
+    uint32_t stored_size; /* bytes it takes in the archive */
+    int compressed;       /* nonzero: stored as a zlib stream */
+    uint64_t offset;      /* where its stored bytes lie in the archive */
+    const char* problem;  /* null, or what is wrong, one "Entry N: ..." line per problem */
+};
+
+/* Fills `info` with entry `number`'s facts. The first call reads the first bytes of every entry
+ * (on every core), later ones nothing. The strings belong to the handle and live until it is
+ * closed. `problem` tells what the record and the first bytes show; reading the entry whole may
+ * find more (see databin_read_entry). */
+DATABIN_API databin_status databin_entry_info(databin_archive* archive, uint32_t number,
+                                              struct databin_entry_info* info);
+
+/* Reads entry `number`'s content (inflated when stored compressed) into `buffer`.
+ * `*size` receives the content's length. With a null `buffer` or a `capacity` below the record's
+ * size, nothing is read: `*size` gets the record's size and the result is DATABIN_BUFFER_TOO_SMALL
+ * (DATABIN_OK for a null buffer, the size query). A damaged entry gives DATABIN_DAMAGED_ENTRY,
+ * with the bytes that could be read in the buffer and their count in `*size`. */
+DATABIN_API databin_status databin_read_entry(databin_archive* archive, uint32_t number, void* buffer, size_t capacity,
+                                              size_t* size);
+
+/* Reads `length` content bytes of entry `number` from `offset` on into `buffer`; `*size` receives
+ * how many there were (fewer at the content's end). The entry is decoded from its start each
+ * time, in bounded memory, so reading a large entry in order piece by piece is linear only when
+ * the pieces are large. DATABIN_DAMAGED_ENTRY when the entry is damaged, with what could be read. */
+DATABIN_API databin_status databin_read_range(databin_archive* archive, uint32_t number, uint64_t offset, void* buffer,
+                                              size_t length, size_t* size);
+
+/* How far a walk has got. */
+typedef struct databin_progress {
+    uint64_t entries_done;
+    uint64_t entry_count; /* the planned entries: those selected by number, or all when patterns select */
+    uint64_t stored_done; /* stored bytes of the planned entries passed so far */
+    uint64_t stored_total;
+    uint64_t content_bytes; /* content bytes handed over so far */
+} databin_progress;
+
+/* Called with each selected entry, whole, in entry order; `data` lives during the call only.
+ * `info->problem` tells all that reading found. Return 0 to go on, nonzero to stop. */
+typedef int (*databin_entry_callback)(void* user, const struct databin_entry_info* info, const void* data, size_t size);
+/* Called after each planned entry. Return 0 to go on, nonzero to stop. */
+typedef int (*databin_progress_callback)(void* user, const databin_progress* progress);
+
+/* Reads the entries that the selector words pick (none: every entry), as `databin ngpcExtract`
+ * takes them: "18", "10-20", "kind:dds", "kind:tag:*", "*.TMC". Entries are read and decoded
+ * ahead on every core while `on_entry` gets them one at a time, in entry order, on the calling
+ * thread; memory in flight stays within a budget of a few entries. `on_progress` may be null.
+ * Returns DATABIN_OK, DATABIN_CANCELLED when a callback stopped it, or DATABIN_BAD_SELECTOR
+ * (before anything is read). A damaged entry does not stop the walk. */
+DATABIN_API databin_status databin_read_selected(databin_archive* archive, const char* const* selectors,
+                                                 size_t selector_count, databin_entry_callback on_entry,
+                                                 void* entry_user, databin_progress_callback on_progress,
+                                                 void* progress_user);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DATABIN_H */

@@ -1,0 +1,244 @@
+"""An open archive: its entries' facts, one entry's bytes, and the walk over the selected ones."""
+
+from __future__ import annotations
+
+import ctypes
+import os
+import queue
+import threading
+from typing import Callable, Iterable, Iterator, List, NamedTuple, Optional, Tuple, Union
+
+from . import _native
+from ._errors import DamagedEntryError, Error, error_for
+
+# read_all hands entries over in batches of about a MiB (or one larger entry), so that a small
+# entry costs no hand-over of its own, with a few batches ahead of the loop that takes them:
+# memory stays within a few MiB, or a few entries when they are larger.
+_BATCH_BYTES = 1 << 20
+_BATCH_ITEMS = 256
+_BATCHES_AHEAD = 4
+
+
+class Entry(NamedTuple):
+    """One entry's facts, as ``databin ngpcList`` shows them."""
+
+    number: int
+    name: str  #: the unpack's output name, without its folder
+    kind: str  #: what its first bytes make it: "model", "companion", "dds", "tag:ABCD", "data" ...
+    size: int  #: content bytes, as the record says
+    stored_size: int  #: bytes it takes in the archive
+    compressed: bool
+    offset: int  #: where its stored bytes lie in the archive
+    problem: Optional[str]  #: None, or what is wrong in the tool's words
+
+
+class Progress(NamedTuple):
+    """How far read_all has got."""
+
+    entries_done: int
+    entry_count: int  #: the planned entries: those selected by number, or all when patterns select
+    stored_done: int
+    stored_total: int
+    content_bytes: int
+
+
+ProgressCallback = Callable[[Progress], Optional[bool]]
+
+
+def _entry(info: _native.EntryInfo) -> Entry:
+    return Entry(
+        info.number,
+        _native.text(info.name),
+        _native.text(info.kind),
+        info.size,
+        info.stored_size,
+        bool(info.compressed),
+        info.offset,
+        None if info.problem is None else _native.text(info.problem),
+    )
+
+
+class Archive:
+    """A databin archive open for reading; no update of it can begin until it is closed.
+
+    Made by :func:`databin.open`. Reading from several threads at once is safe.
+    """
+
+    def __init__(self, path: Union[str, os.PathLike]) -> None:
+        self._handle = ctypes.c_void_p()
+        self._walks: List[Tuple[threading.Event, threading.Thread]] = []
+        status = _native.lib.databin_open(os.fsencode(path), ctypes.byref(self._handle))
+        if status != _native.OK:
+            words = self._last_error()
+            self.close()
+            raise error_for(status, words)
+        self._count = _native.lib.databin_entry_count(self._handle)
+
+    def _last_error(self) -> str:
+        return _native.text(_native.lib.databin_last_error(self._handle))
+
+    def _check(self, status: int) -> None:
+        if status != _native.OK:
+            raise error_for(status, self._last_error())
+
+    def _number(self, n: int) -> int:
+        if self._handle.value is None:
+            raise ValueError("the archive is closed")
+        if n < 0:
+            n += self._count
+        if not 0 <= n < self._count:
+            raise IndexError(f"entry {n} is not in the archive (it has {self._count} entries)")
+        return n
+
+    def close(self) -> None:
+        """Closes the archive, once any read_all still running has stopped; closing twice is harmless."""
+        for stop, walk in list(self._walks):
+            stop.set()
+            walk.join()  # the walk uses the handle until it ends
+        if self._handle.value is not None:
+            _native.lib.databin_close(self._handle)
+            self._handle = ctypes.c_void_p()
+
+    def __enter__(self) -> "Archive":
+        return self
+
+    def __exit__(self, *exc_info: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        try:
+            self.close()
+        except Exception:  # noqa: BLE001 (at interpreter exit the library may be gone already)
+            pass
+
+    def __len__(self) -> int:
+        return self._count
+
+    def __getitem__(self, n: int) -> Entry:
+        """Entry `n`'s facts (negative numbers count from the end). The first call reads the
+        first bytes of every entry; ``problem`` tells what the record and those show."""
+        info = _native.EntryInfo()
+        self._check(_native.lib.databin_entry_info(self._handle, self._number(n), ctypes.byref(info)))
+        return _entry(info)
+
+    def __iter__(self) -> Iterator[Entry]:
+        return (self[n] for n in range(self._count))
+
+    def read(self, n: int) -> bytes:
+        """Entry `n`'s content, inflated when stored compressed.
+
+        Raises DamagedEntryError (its ``data`` the bytes that could be read) for a damaged entry.
+        """
+        n = self._number(n)
+        size = ctypes.c_size_t()
+        self._check(_native.lib.databin_read_entry(self._handle, n, None, 0, ctypes.byref(size)))
+        data, address = _native.unfilled_bytes(size.value)
+        status = _native.lib.databin_read_entry(self._handle, n, address, size.value, ctypes.byref(size))
+        if size.value != len(data):  # a damaged entry gives fewer
+            data = data[: size.value]
+        if status == _native.DAMAGED_ENTRY:
+            raise DamagedEntryError(self._last_error(), status, data)
+        self._check(status)
+        return data
+
+    def read_all(
+        self, select: Optional[Iterable[Union[str, int]]] = None, progress: Optional[ProgressCallback] = None
+    ) -> Iterator[Tuple[Entry, bytes]]:
+        """Yields (Entry, bytes) for each selected entry, in entry order, decoded on every core.
+
+        `select` takes the tool's selector words: 18, "10-20", "kind:dds", "*.TMC" (none: every
+        entry). A damaged entry is yielded with its ``problem`` set and the bytes that could be
+        read. `progress` is called (on the thread that iterates) after each planned entry with a
+        Progress; returning False stops the walk. Leaving the loop early stops it too.
+        Raises Error for a selector that names nothing.
+        """
+        if self._handle.value is None:
+            raise ValueError("the archive is closed")
+        words = [str(word).encode() for word in (select or [])]
+        handed: "queue.Queue[list]" = queue.Queue(_BATCHES_AHEAD)
+        stop = threading.Event()
+        walk = threading.Thread(target=self._walk, args=(words, handed, stop, progress is not None), daemon=True)
+        self._walks.append((stop, walk))
+        walk.start()
+        try:
+            while not stop.is_set():  # set by close()
+                try:
+                    batch = handed.get(timeout=0.05)
+                except queue.Empty:
+                    if not walk.is_alive() and handed.empty():
+                        raise Error("the walk ended without its result", _native.INTERNAL_ERROR) from None
+                    continue
+                for item in batch:
+                    if stop.is_set():  # closed while the loop held this batch
+                        return
+                    if item[0] == "entry":
+                        yield item[1], item[2]
+                    elif item[0] == "progress":
+                        if progress is not None and progress(item[1]) is False:
+                            return
+                    else:
+                        status, words_out = item[1], item[2]
+                        if status not in (_native.OK, _native.CANCELLED):
+                            raise error_for(status, words_out)
+                        return
+        finally:
+            stop.set()
+            while walk.is_alive():  # let the walk end, however far it was
+                try:
+                    handed.get(timeout=0.05)
+                except queue.Empty:
+                    pass
+            walk.join()
+            self._walks.remove((stop, walk))
+
+    def _walk(self, words: List[bytes], handed: "queue.Queue[list]", stop: threading.Event, report: bool) -> None:
+        """Runs the C walk on this thread, handing entries (and progress) over to the loop in batches."""
+        batch: List[tuple] = []
+        batch_bytes = 0
+
+        def hand_over() -> int:
+            nonlocal batch, batch_bytes
+            while not stop.is_set():
+                try:
+                    handed.put(batch, timeout=0.05)
+                    batch, batch_bytes = [], 0
+                    return 0
+                except queue.Full:
+                    pass
+            return 1
+
+        def add(item: tuple, size: int) -> int:
+            nonlocal batch_bytes
+            batch.append(item)
+            batch_bytes += size
+            full = batch_bytes >= _BATCH_BYTES or len(batch) >= _BATCH_ITEMS
+            return hand_over() if full else int(stop.is_set())
+
+        def on_entry(_user: object, info: "ctypes._Pointer", data: int, size: int) -> int:
+            try:
+                return add(("entry", _entry(info.contents), ctypes.string_at(data, size)), size)
+            except BaseException:  # noqa: B902 (nothing may cross the C callback)
+                stop.set()
+                return 1
+
+        def on_progress(_user: object, info: "ctypes._Pointer") -> int:
+            p = info.contents
+            return add(("progress", Progress(p.entries_done, p.entry_count, p.stored_done, p.stored_total, p.content_bytes)), 0)
+
+        selectors = (ctypes.c_char_p * max(len(words), 1))(*words)
+        entry_callback = _native.ENTRY_CALLBACK(on_entry)
+        progress_callback = _native.PROGRESS_CALLBACK(on_progress if report else 0)
+        status = _native.lib.databin_read_selected(
+            self._handle, selectors, len(words), entry_callback, None, progress_callback, None
+        )
+        batch.append(("end", status, self._last_error() if status != _native.OK else ""))
+        hand_over()
+
+
+def open(path: Union[str, os.PathLike]) -> Archive:  # noqa: A001 (as zipfile.ZipFile, tarfile.open)
+    """Opens the archive at `path` for reading, as the tool's reading commands do: waits for an
+    update that holds it and rolls back one that was cut short. Use it in a ``with`` block.
+
+    Raises Error (can't open), NotAnArchiveError or ArchiveLockedError with the tool's words.
+    """
+    return Archive(path)

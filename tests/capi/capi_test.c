@@ -1,0 +1,157 @@
+/* capi_test ARCHIVE: the C interface as a C program sees it, on a sound sample archive: types,
+ * statuses and their words, who owns what, callbacks and cancelling, and reading from several
+ * threads at once. Prints one line per failed check and exits 1 when any failed. */
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "databin.h"
+
+static int failures = 0;
+
+#define CHECK(condition)                                                         \
+    do {                                                                         \
+        if (!(condition)) {                                                      \
+            printf("%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            ++failures;                                                          \
+        }                                                                        \
+    } while (0)
+
+/* Entry n's content, read whole into a buffer of its own (the caller frees it). */
+static unsigned char* readWhole(databin_archive* archive, uint32_t n, size_t* size) {
+    CHECK(databin_read_entry(archive, n, NULL, 0, size) == DATABIN_OK);
+    unsigned char* data = malloc(*size + 1);
+    CHECK(databin_read_entry(archive, n, data, *size + 1, size) == DATABIN_OK);
+    return data;
+}
+
+static void checkOpenFailures(void) {
+    databin_archive* archive = NULL;
+    CHECK(databin_open("no such file.databin", &archive) == DATABIN_CANT_OPEN);
+    CHECK(archive != NULL);
+    CHECK(strcmp(databin_last_error(archive), "Can't open the databin file no such file.databin") == 0);
+    CHECK(databin_entry_count(archive) == 0);
+    databin_close(archive);
+    databin_close(NULL);
+    CHECK(databin_open(NULL, NULL) == DATABIN_INVALID_ARGUMENT);
+    CHECK(strcmp(databin_error_message(DATABIN_DAMAGED_ENTRY), "the entry is damaged") == 0);
+    CHECK(strcmp(databin_version(), DATABIN_EXPECTED_VERSION) == 0);
+}
+
+static void checkEntries(databin_archive* archive) {
+    const uint32_t count = databin_entry_count(archive);
+    CHECK(count > 10);
+    struct databin_entry_info info;
+    CHECK(databin_entry_info(archive, count, &info) == DATABIN_NO_SUCH_ENTRY);
+    CHECK(strstr(databin_last_error(archive), "is not in the archive") != NULL);
+    CHECK(databin_entry_info(archive, 0, &info) == DATABIN_OK);
+    CHECK(strcmp(databin_last_error(archive), "") == 0); /* a call that succeeds forgets the failure */
+    const char* firstName = info.name;
+    for (uint32_t n = 0; n < count; ++n) {
+        CHECK(databin_entry_info(archive, n, &info) == DATABIN_OK);
+        CHECK(info.number == n && info.name != NULL && info.kind != NULL && info.problem == NULL);
+        CHECK(info.compressed == (info.stored_size < info.size));
+    }
+    CHECK(databin_entry_info(archive, 0, &info) == DATABIN_OK && info.name == firstName); /* owned by the handle */
+
+    size_t size = 0;
+    unsigned char small[1];
+    CHECK(databin_entry_info(archive, 1, &info) == DATABIN_OK && info.size > 1);
+    CHECK(databin_read_entry(archive, 1, small, sizeof small, &size) == DATABIN_BUFFER_TOO_SMALL);
+    CHECK(size == info.size);
+    unsigned char* whole = readWhole(archive, 1, &size);
+    CHECK(size == info.size);
+    unsigned char* range = malloc(size);
+    size_t got = 0;
+    CHECK(databin_read_range(archive, 1, 1, range, size, &got) == DATABIN_OK);
+    CHECK(got == size - 1 && memcmp(range, whole + 1, got) == 0);
+    CHECK(databin_read_range(archive, 1, size + 5, range, 4, &got) == DATABIN_OK && got == 0);
+    free(range);
+    free(whole);
+}
+
+struct Walk {
+    databin_archive* archive;
+    uint32_t seen;
+    uint32_t last;
+    uint32_t stopAfter;
+    int mismatches;
+};
+
+static int onEntry(void* user, const struct databin_entry_info* info, const void* data, size_t size) {
+    struct Walk* walk = user;
+    if (walk->seen > 0 && info->number <= walk->last) ++walk->mismatches; /* entry order */
+    size_t readSize = 0;
+    unsigned char* read = readWhole(walk->archive, info->number, &readSize); /* a call from inside a callback */
+    if (readSize != size || memcmp(read, data, size) != 0) ++walk->mismatches;
+    free(read);
+    walk->last = info->number;
+    return ++walk->seen == walk->stopAfter;
+}
+
+static int stopAtOnce(void* user, const databin_progress* progress) {
+    (void)user;
+    return progress->entries_done >= 1;
+}
+
+static void checkWalks(databin_archive* archive) {
+    struct Walk all = {archive, 0, 0, 0, 0};
+    CHECK(databin_read_selected(archive, NULL, 0, onEntry, &all, NULL, NULL) == DATABIN_OK);
+    CHECK(all.seen == databin_entry_count(archive) && all.mismatches == 0);
+
+    const char* range[] = {"3-5", "kind:model"};
+    struct Walk some = {archive, 0, 0, 0, 0};
+    CHECK(databin_read_selected(archive, range, 2, onEntry, &some, NULL, NULL) == DATABIN_OK);
+    CHECK(some.seen >= 3 && some.seen < all.seen && some.mismatches == 0);
+
+    struct Walk cancelled = {archive, 0, 0, 2, 0};
+    CHECK(databin_read_selected(archive, NULL, 0, onEntry, &cancelled, NULL, NULL) == DATABIN_CANCELLED);
+    CHECK(cancelled.seen == 2);
+    struct Walk byProgress = {archive, 0, 0, 0, 0};
+    CHECK(databin_read_selected(archive, NULL, 0, onEntry, &byProgress, stopAtOnce, NULL) == DATABIN_CANCELLED);
+    CHECK(byProgress.seen < all.seen);
+
+    const char* bad[] = {"5-3"};
+    CHECK(databin_read_selected(archive, bad, 1, onEntry, &some, NULL, NULL) == DATABIN_BAD_SELECTOR);
+    CHECK(strcmp(databin_last_error(archive), "\"5-3\" is no entry number, range, pattern or kind") == 0);
+}
+
+/* Reads every entry and walks them all, beside other threads doing the same on one handle. */
+static void* readEverything(void* user) {
+    databin_archive* archive = user;
+    for (uint32_t n = 0; n < databin_entry_count(archive); ++n) {
+        size_t size = 0;
+        free(readWhole(archive, n, &size));
+        struct databin_entry_info info;
+        CHECK(databin_entry_info(archive, n, &info) == DATABIN_OK && info.size == size);
+    }
+    struct Walk walk = {archive, 0, 0, 0, 0};
+    CHECK(databin_read_selected(archive, NULL, 0, onEntry, &walk, NULL, NULL) == DATABIN_OK && walk.mismatches == 0);
+    return NULL;
+}
+
+static void checkThreads(const char* path) {
+    databin_archive* archive = NULL;
+    CHECK(databin_open(path, &archive) == DATABIN_OK);
+    pthread_t threads[4];
+    for (int t = 0; t < 4; ++t) CHECK(pthread_create(&threads[t], NULL, readEverything, archive) == 0);
+    for (int t = 0; t < 4; ++t) pthread_join(threads[t], NULL);
+    databin_close(archive);
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: capi_test ARCHIVE\n");
+        return 2;
+    }
+    checkOpenFailures();
+    databin_archive* archive = NULL;
+    CHECK(databin_open(argv[1], &archive) == DATABIN_OK);
+    checkEntries(archive);
+    checkWalks(archive);
+    databin_close(archive);
+    checkThreads(argv[1]);
+    printf(failures == 0 ? "capi_test: all checks passed\n" : "capi_test: %d checks failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
