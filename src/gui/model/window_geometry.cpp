@@ -15,6 +15,16 @@ PixelSize initialWindowSize(int dpi, PixelSize workArea) {
     return {std::min(scaledForDpi(1100, dpi), workArea.width), std::min(scaledForDpi(720, dpi), workArea.height)};
 }
 
+std::array<int, 3> statusPartEdges(int dpi, int clientWidth) {
+    const int needed = scaledForDpi(860, dpi);
+    std::array<int, 3> edges = {scaledForDpi(300, dpi), scaledForDpi(480, dpi), scaledForDpi(660, dpi)};
+    if (clientWidth < needed) {
+        for (int& edge : edges)
+            edge = static_cast<int>(static_cast<long long>(edge) * std::max(0, clientWidth) / needed);
+    }
+    return edges;
+}
+
 int columnWidth(Column column) {
     switch (column) {
         case Column::Number:

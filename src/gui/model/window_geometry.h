@@ -3,6 +3,8 @@
 // proportions; the window itself also fits the screen's work area.
 #pragma once
 
+#include <array>
+
 #include "gui/model/archive_rows.h"
 
 namespace gui {
@@ -19,6 +21,11 @@ struct PixelSize {
 };
 // The window's first size: 1100 by 720 at 96 DPI, scaled, and no larger than `workArea`.
 PixelSize initialWindowSize(int dpi, PixelSize workArea);
+
+// The right edges of the status bar's first three parts (the last one reaches the window's
+// edge): 300, 480 and 660 pixels at 96 DPI, scaled, and pressed together in proportion when the
+// window is too narrow to leave the last part 200 of them, so that the selection stays in sight.
+std::array<int, 3> statusPartEdges(int dpi, int clientWidth);
 
 // The column's first width at 96 DPI.
 int columnWidth(Column column);

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "gui/model/drop_route.h"
@@ -354,7 +355,8 @@ void MainWindow::layout() {
     MoveWindow(damagedCaption_, 2 * gap + messagesWidth, captionTop, damagedWidth, caption, TRUE);
     MoveWindow(messages_, gap, paneTop, std::max(0, messagesWidth), paneHeight, TRUE);
     MoveWindow(damaged_, 2 * gap + messagesWidth, paneTop, damagedWidth, paneHeight, TRUE);
-    const int parts[] = {scaled(300), scaled(480), scaled(660), -1};
+    const std::array<int, 3> edges = statusPartEdges(dpi_, width);
+    const int parts[] = {edges[0], edges[1], edges[2], -1};
     SendMessageW(status_, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
 }
 

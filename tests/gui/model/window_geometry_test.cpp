@@ -27,5 +27,24 @@ TEST(WindowGeometry, SizesGrowWithTheDpiAndTheWindowFitsTheScreen) {
     }
 }
 
+TEST(WindowGeometry, StatusBarPartsPressTogetherInANarrowWindow) {
+    const struct {
+        int dpi;
+        int clientWidth;
+        std::array<int, 3> edges;
+    } cases[] = {
+        {96, 1084, {300, 480, 660}},
+        {96, 860, {300, 480, 660}},
+        {96, 430, {150, 240, 330}},
+        {144, 1290, {450, 720, 990}},
+        {192, 1720, {600, 960, 1320}},
+        {192, 1276, {445, 712, 979}},  // a 200 % window as wide as a 1280 screen
+        {96, 0, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statusPartEdges(c.dpi, c.clientWidth), c.edges) << c.dpi << " " << c.clientWidth;
+    }
+}
+
 }  // namespace
 }  // namespace gui
