@@ -11,35 +11,21 @@ using enum WindowCommand;
 using enum Menu;
 using enum Needs;
 
+// Each: id, menu, separator before, label, shortcut, toolbar text, context menu place and label
+// (the menu's label when empty), needs.
 const std::array<CommandInfo, 14> kWindowCommands = {{
     {Open, File, false, "&Open...", {"O", true}, "Open", 0, {}, Nothing},
     {Exit, File, true, "E&xit", {}, {}, 0, {}, Nothing},
     // Copy and Select all also serve the filter box and the panes, so they never grey.
-    {Copy, Edit, false, "&Copy rows", {"C", true}, {}, 3, "&Copy rows", Nothing},
+    {Copy, Edit, false, "&Copy rows", {"C", true}, {}, 3, {}, Nothing},
     {SelectAll, Edit, false, "Select &all", {"A", true}, {}, 0, {}, Nothing},
-    {Find, Edit, true, "&Find...", {"F", true}, "Find", 4, "&Find...", ArchiveOpen},
-    {ShowAll, Edit, false, "Show &every entry again", {"F", true, true}, {}, 5, "Show &every entry again", Finds},
+    {Find, Edit, true, "&Find...", {"F", true}, "Find", 4, {}, ArchiveOpen},
+    {ShowAll, Edit, false, "Show &every entry again", {"F", true, true}, {}, 5, {}, Finds},
     {FocusFilter, Edit, false, "Fil&ter", {"L", true}, {}, 0, {}, Nothing},
-    {ExtractSelection,
-     Archive,
-     false,
-     "&Extract selection...",
-     {"E", true},
-     "Extract",
-     1,
-     "&Extract selection...",
-     Selection},
+    {ExtractSelection, Archive, false, "&Extract selection...", {"E", true}, "Extract", 1, {}, Selection},
     {ExtractAll, Archive, false, "Extract a&ll...", {"E", true, true}, "Extract all", 0, {}, ArchiveOpen},
     {Verify, Archive, false, "&Verify", {"F7"}, "Verify", 6, "&Verify archive", ArchiveOpen},
-    {Replace,
-     Archive,
-     true,
-     "&Replace entry with a file...",
-     {"R", true},
-     "Replace entry",
-     2,
-     "&Replace entry with a file...",
-     SelectedUpdate},
+    {Replace, Archive, true, "&Replace entry with a file...", {"R", true}, "Replace entry", 2, {}, SelectedUpdate},
     {ImportFolder, Archive, false, "&Put a folder back...", {"I", true}, "Put folder back", 0, {}, Update},
     {Compact, Archive, false, "C&ompact...", {}, "Compact", 0, {}, Update},
     {Cancel, Archive, true, "&Cancel the running job", {"Esc"}, {}, 0, {}, CancellableJob},
@@ -75,6 +61,10 @@ std::string menuText(const CommandInfo& command) {
     std::string text(command.label);
     if (!command.shortcut.key.empty()) text += '\t' + shortcutText(command.shortcut);
     return text;
+}
+
+std::string_view contextText(const CommandInfo& command) {
+    return command.contextLabel.empty() ? command.label : command.contextLabel;
 }
 
 std::vector<const CommandInfo*> contextMenuCommands() {

@@ -61,12 +61,12 @@ enum class Needs {
 struct CommandInfo {
     WindowCommand id;
     Menu menu;
-    bool separatorBefore;       // in its menu
-    std::string_view label;     // in the menu, with its access key
-    Shortcut shortcut;          // none when its key is empty
-    std::string_view toolText;  // the toolbar button's text; none when empty
-    int contextPlace;           // its place in the list's context menu (1, 2, ...); 0: not there
-    std::string_view contextLabel;
+    bool separatorBefore;           // in its menu
+    std::string_view label;         // in the menu, with its access key
+    Shortcut shortcut;              // none when its key is empty
+    std::string_view toolText;      // the toolbar button's text; none when empty
+    int contextPlace;               // its place in the list's context menu (1, 2, ...); 0: not there
+    std::string_view contextLabel;  // there; the menu's label when empty
     Needs needs;
 };
 
@@ -75,6 +75,8 @@ extern const std::array<CommandInfo, 14> kWindowCommands;
 const CommandInfo* findCommand(int id);
 // "&Open...\tCtrl+O": the label and the shortcut, as a menu item shows them.
 std::string menuText(const CommandInfo& command);
+// The command's text in the context menu.
+std::string_view contextText(const CommandInfo& command);
 // The context menu's commands in their order, with a separator before the finding ones.
 std::vector<const CommandInfo*> contextMenuCommands();
 inline constexpr int kContextSeparatorBefore = 4;

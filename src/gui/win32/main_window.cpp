@@ -454,7 +454,7 @@ void MainWindow::contextMenu(POINT screenPoint) {
     for (const CommandInfo* command : contextMenuCommands()) {
         if (command->contextPlace == kContextSeparatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         const UINT grey = commandEnabled(*command, state) ? MF_ENABLED : MF_GRAYED;
-        AppendMenuW(menu, MF_STRING | grey, idOf(*command), fromLibrary(command->contextLabel).c_str());
+        AppendMenuW(menu, MF_STRING | grey, idOf(*command), fromLibrary(contextText(*command)).c_str());
     }
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, 0, window_, nullptr);
     DestroyMenu(menu);

@@ -54,7 +54,7 @@ TEST(WindowCommands, ToolbarAndContextMenuComeFromTheTable) {
     std::vector<std::string_view> context;
     for (const CommandInfo* command : contextMenuCommands()) {
         if (command->contextPlace == kContextSeparatorBefore) context.push_back("-");
-        context.push_back(command->contextLabel);
+        context.push_back(contextText(*command));
     }
     EXPECT_EQ(context,
               (std::vector<std::string_view>{"&Extract selection...", "&Replace entry with a file...", "&Copy rows",
