@@ -280,7 +280,7 @@ void MainWindow::createControls() {
     ListView_DeleteColumn(list_, 0);
     jobLabel_ = child(window_, L"STATIC", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0);
     progress_ = child(window_, PROGRESS_CLASSW, 0, 0);
-    SendMessageW(progress_, PBM_SETRANGE32, 0, 1000);
+    SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressRange);
     cancel_ = child(window_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kCancelButton);
     SetWindowTextW(cancel_, L"Cancel");
     messagesCaption_ = child(window_, L"STATIC", SS_LEFTNOWORDWRAP, 0);
