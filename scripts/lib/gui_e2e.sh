@@ -31,6 +31,9 @@ run_gui_e2e() {
         export DISPLAY=":$display"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_steps "$host_dir" "$work"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_unicode_steps "$host_dir" "$work/unicode"
+        # Its own prefix: the DPI is a setting of the prefix, which the other steps keep at 96.
+        LC_ALL=C.UTF-8 WINE_PREFIX_DIR="$WIN_BUILD_DIR/wineprefix-dpi" with_wine_prefix gui_e2e_dpi_steps "$host_dir" \
+            "$work/dpi" 144
     )
 }
 
@@ -283,4 +286,53 @@ gui_e2e_unicode_steps() {
     (mkdir -p after && cd after && "$tool" ngpcUnpack ../архив.databin >/dev/null)
     cmp "after/_outData/$mod_name" "правки/$mod_name" || { gui_e2e_fail "entry $mod_name is not the file of правки"; return 1; }
     echo "window: open, find, extract and put back with Japanese and Cyrillic names; $WIN_BUILD_DIR/databin-gui-unicode.png"
+}
+
+# gui_e2e_dpi_steps HOST_BUILD_DIR WORK DPI...: opens the window at each DPI (Wine's LogPixels):
+# the window lies on the screen (1280 by 900) at its size for the DPI, the bottom of its
+# screenshot is the status bar, its grey with the rows' count in dark text, and the progress bar
+# is empty once the archive is open. The screenshots are left at
+# $WIN_BUILD_DIR/databin-gui-DPIdpi.png.
+gui_e2e_dpi_steps() {
+    local host_dir="$1" work="$2" dpi
+    shift 2
+    mkdir -p "$work"
+    cd "$work"
+    "$host_dir/tools/make_sample_archive" DATA.BIN 400 7 >/dev/null
+    for dpi in "$@"; do
+        "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+        timeout 100 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" DATA.BIN >gui.log 2>&1 &
+        local gui=$! window X Y WIDTH HEIGHT SCREEN
+        wait_until 60 window_named '^DATA.BIN - databin$' || { gui_e2e_fail "the window did not open DATA.BIN at $dpi DPI"; return 1; }
+        window=$(window_named '^DATA.BIN - databin$')
+        timeout 5 xdotool windowfocus --sync "$window" || true
+        sleep 1
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt 1280 ] || [ $((Y + HEIGHT)) -gt 900 ]; then
+            gui_e2e_fail "at $dpi DPI the window ($WIDTH by $HEIGHT at $X,$Y) does not fit the screen"
+            return 1
+        fi
+        # As wide as its 1100 pixels at 96 DPI scaled, or the screen (less Wine's edges): else the
+        # status bar's last part, placed at the DPI's scale, is cut off at the right.
+        local wanted=$((1100 * dpi / 96 < 1280 ? 1100 * dpi / 96 : 1280))
+        [ "$WIDTH" -ge $((wanted - 20)) ] || { gui_e2e_fail "at $dpi DPI the window is $WIDTH wide, not about $wanted"; return 1; }
+        local shot="$WIN_BUILD_DIR/databin-gui-${dpi}dpi.png" strip mean light
+        import -window "$window" "$shot"
+        # The status bar's first part, a few pixels above the window's bottom edge.
+        strip="$((300 * dpi / 96))x$((12 * dpi / 96))+0+$((HEIGHT - 16 * dpi / 96))"
+        mean=$(convert "$shot" -crop "$strip" +repage -colorspace Gray -format '%[fx:mean]' info:)
+        light=$(convert "$shot" -crop "$strip" +repage -colorspace Gray -threshold 50% -format '%[fx:mean]' info:)
+        if ! awk -v mean="$mean" -v light="$light" 'BEGIN { exit !(mean > 0.6 && mean < 0.98 && light < 0.995) }'; then
+            gui_e2e_fail "at $dpi DPI the window's bottom is no status bar (grey $mean, light $light)"
+            return 1
+        fi
+        # No job runs: the progress bar, in the job's row below the list, holds no blue.
+        local blue
+        blue=$(convert "$shot" -crop "${WIDTH}x$((185 * dpi / 96))+0+$((HEIGHT - 185 * dpi / 96))" +repage \
+            -fx 'b > 0.5 && r < 0.35 ? 1 : 0' -format '%[fx:mean]' info:)
+        awk -v blue="$blue" 'BEGIN { exit !(blue == 0) }' || { gui_e2e_fail "at $dpi DPI the idle progress bar is not empty"; return 1; }
+        keys alt+f x
+        wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close at $dpi DPI"; return 1; }
+    done
+    echo "window: at $* DPI it fits the screen with its status bar; $WIN_BUILD_DIR/databin-gui-*dpi.png"
 }

@@ -102,10 +102,11 @@ check_system_imports() {
 
 # with_wine_prefix COMMAND...: runs COMMAND with a Wine prefix of the Windows build's own, one
 # wineserver kept up for the whole of it (so each run of the .exe starts fast, and share modes
-# hold across processes), and no GUI prompts.
+# hold across processes), and no GUI prompts. WINE_PREFIX_DIR names another prefix, for a test
+# that changes the prefix's settings.
 with_wine_prefix() {
     ensure_packages "${WINE_PACKAGES[@]}"
-    export WINEPREFIX="$WIN_BUILD_DIR/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="${WINE_PREFIX_DIR:-$WIN_BUILD_DIR/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
     "$WINESERVER" -p 2>/dev/null || true  # already up when another run of this build dir holds it
     # The first start of a prefix sets it up (some seconds); later ones find it ready.

@@ -6,8 +6,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "gui/model/drop_route.h"
+#include "gui/model/window_commands.h"
+#include "gui/model/window_geometry.h"
+#include "gui/model/window_texts.h"
 #include "gui/win32/dialogs.h"
 #include "gui/win32/resource.h"
 #include "gui/win32/text.h"
@@ -16,94 +21,91 @@ namespace gui::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"DatabinBrowser";
-constexpr wchar_t kTitle[] = L"databin";
 constexpr UINT kJobsChanged = WM_APP + 1;  // posted by the model's worker
 constexpr UINT kSelectionChanged = WM_APP + 2;
 
-enum CommandId : int {
-    kOpen = 100,
-    kExit,
-    kCopy,
-    kSelectAll,
-    kFocusFilter,
-    kFind,
-    kShowAll,
-    kExtractSelection,
-    kExtractAll,
-    kVerify,
-    kReplace,
-    kImportFolder,
-    kCompact,
-    kCancel,
+// The ids of the view's own controls and of the recent archives' menu items; the commands' ids
+// are the model's (WindowCommand).
+enum ControlId : int {
     kRecentFirst = 200,  // one per recent archive
     kFilterBox = 300,
     kList,
     kCancelButton,
 };
 
-struct ToolButton {
-    int id;
-    const wchar_t* text;
-};
-constexpr ToolButton kToolButtons[] = {
-    {kOpen, L"Open"},
-    {kFind, L"Find"},
-    {kExtractSelection, L"Extract"},
-    {kExtractAll, L"Extract all"},
-    {kVerify, L"Verify"},
-    {kReplace, L"Replace entry"},
-    {kImportFolder, L"Put folder back"},
-    {kCompact, L"Compact"},
-};
+UINT_PTR idOf(const CommandInfo& command) { return static_cast<UINT_PTR>(command.id); }
 
 HMENU buildMenu(HMENU& recentMenu) {
-    HMENU file = CreatePopupMenu();
-    AppendMenuW(file, MF_STRING, kOpen, L"&Open...\tCtrl+O");
-    recentMenu = CreatePopupMenu();
-    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu), L"&Recent archives");
-    AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(file, MF_STRING, kExit, L"E&xit");
-    HMENU edit = CreatePopupMenu();
-    AppendMenuW(edit, MF_STRING, kCopy, L"&Copy rows\tCtrl+C");
-    AppendMenuW(edit, MF_STRING, kSelectAll, L"Select &all\tCtrl+A");
-    AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(edit, MF_STRING, kFind, L"&Find...\tCtrl+F");
-    AppendMenuW(edit, MF_STRING, kShowAll, L"Show &every entry again\tCtrl+Shift+F");
-    AppendMenuW(edit, MF_STRING, kFocusFilter, L"Fil&ter\tCtrl+L");
-    HMENU archive = CreatePopupMenu();
-    AppendMenuW(archive, MF_STRING, kExtractSelection, L"&Extract selection...\tCtrl+E");
-    AppendMenuW(archive, MF_STRING, kExtractAll, L"Extract a&ll...\tCtrl+Shift+E");
-    AppendMenuW(archive, MF_STRING, kVerify, L"&Verify\tF7");
-    AppendMenuW(archive, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(archive, MF_STRING, kReplace, L"&Replace entry with a file...\tCtrl+R");
-    AppendMenuW(archive, MF_STRING, kImportFolder, L"&Put a folder back...\tCtrl+I");
-    AppendMenuW(archive, MF_STRING, kCompact, L"C&ompact...");
-    AppendMenuW(archive, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(archive, MF_STRING, kCancel, L"&Cancel the running job\tEsc");
     HMENU bar = CreateMenu();
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(archive), L"&Archive");
+    for (const Menu menu : kMenus) {
+        HMENU popup = CreatePopupMenu();
+        for (const CommandInfo& command : kWindowCommands) {
+            if (command.menu != menu) continue;
+            if (command.separatorBefore) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(popup, MF_STRING, idOf(command), fromLibrary(menuText(command)).c_str());
+            if (command.id == WindowCommand::Open) {
+                recentMenu = CreatePopupMenu();
+                AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu),
+                            fromLibrary(kRecentMenuTitle).c_str());
+            }
+        }
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), fromLibrary(menuTitle(menu)).c_str());
+    }
     return bar;
 }
 
-HACCEL buildAccelerators() {
-    ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'O', kOpen},
-        {FVIRTKEY | FCONTROL, 'C', kCopy},
-        {FVIRTKEY | FCONTROL, 'A', kSelectAll},
-        {FVIRTKEY | FCONTROL, 'F', kFind},
-        {FVIRTKEY | FCONTROL | FSHIFT, 'F', kShowAll},
-        {FVIRTKEY | FCONTROL, 'L', kFocusFilter},
-        {FVIRTKEY | FCONTROL, 'E', kExtractSelection},
-        {FVIRTKEY | FCONTROL | FSHIFT, 'E', kExtractAll},
-        {FVIRTKEY, VK_F7, kVerify},
-        {FVIRTKEY | FCONTROL, 'R', kReplace},
-        {FVIRTKEY | FCONTROL, 'I', kImportFolder},
-        {FVIRTKEY, VK_ESCAPE, kCancel},
-    };
-    return CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+WORD virtualKey(std::string_view key) {
+    if (key == "F7") return VK_F7;
+    if (key == "Esc") return VK_ESCAPE;
+    return static_cast<WORD>(key.front());  // a letter: its capital is its key's code
 }
+
+HACCEL buildAccelerators() {
+    std::vector<ACCEL> keys;
+    for (const CommandInfo& command : kWindowCommands) {
+        const Shortcut& shortcut = command.shortcut;
+        if (shortcut.key.empty()) continue;
+        const BYTE modifiers =
+            static_cast<BYTE>(FVIRTKEY | (shortcut.ctrl ? FCONTROL : 0) | (shortcut.shift ? FSHIFT : 0));
+        keys.push_back({modifiers, virtualKey(shortcut.key), static_cast<WORD>(command.id)});
+    }
+    return CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+// The system's DPI, at which Windows gives its metrics.
+int screenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// The DPI of the window's monitor: GetDpiForWindow where Windows has it (10, 1607 on), else the
+// screen's, which is then the only one.
+int windowDpi(HWND window) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const int dpi = getDpiForWindow != nullptr ? static_cast<int>(getDpiForWindow(window)) : 0;
+    return dpi != 0 ? dpi : screenDpi();
+}
+
+// Gives the window its first size at its monitor's DPI, moved as needed to lie within the
+// monitor's work area.
+void fitToMonitor(HWND window, int dpi) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    const PixelSize size = initialWindowSize(dpi, {work.right - work.left, work.bottom - work.top});
+    RECT now;
+    GetWindowRect(window, &now);
+    const int left = std::max(work.left, std::min(now.left, work.right - size.width));
+    const int top = std::max(work.top, std::min(now.top, work.bottom - size.height));
+    SetWindowPos(window, nullptr, left, top, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring appTitle() { return fromLibrary(kWindowTitle); }
 
 std::wstring windowText(HWND control) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -134,9 +136,10 @@ bool MainWindow::create(int showCommand) {
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) return false;
     const HMENU menu = buildMenu(recentMenu_);
-    window_ = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              1100, 720, nullptr, menu, GetModuleHandleW(nullptr), this);
+    window_ = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, appTitle().c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 1100, 720, nullptr, menu, GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return false;
+    fitToMonitor(window_, dpi_);
     accelerators_ = buildAccelerators();
     recentPath_ = settingsPath(L"recent.txt");
     browser_.recent() = RecentArchives::fromText(readSettings(recentPath_));
@@ -179,7 +182,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             layout();
             return 0;
         case WM_DPICHANGED: {
-            applyDpi(HIWORD(wParam));
+            applyDpi(static_cast<int>(HIWORD(wParam)));
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
             SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                          suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -214,6 +217,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case kSelectionChanged:
             showStatus();
             return 0;
+        case WM_INITMENUPOPUP:  // also sent before a shortcut runs its menu item, if that is enabled
+            showCommands();
+            return 0;
         case WM_CLOSE:
             if (!closeConfirmed()) return 0;
             browser_.jobs().cancel();
@@ -230,25 +236,24 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // A job that Cancel would stop is running: closing stops it (an update is rolled back), so ask.
 // Others (opening, say) are short and are waited for.
 bool MainWindow::closeConfirmed() {
-    const JobProgress job = browser_.jobs().progress();
-    if (!job.running || !job.cancellable) return true;
-    const std::wstring question = fromLibrary(job.title) +
-                                  L" is still running.\r\n\r\nStop it and close? An update stopped so is rolled "
-                                  L"back: the archive stays as it was.";
-    return MessageBoxW(window_, question.c_str(), kTitle, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    const std::optional<std::string> question = closeQuestion(browser_.jobs().progress());
+    return !question || MessageBoxW(window_, messageText(*question).c_str(), appTitle().c_str(),
+                                    MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void MainWindow::createControls() {
     toolbar_ = child(window_, TOOLBARCLASSNAMEW, TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_TOP, 0);
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
-    for (const ToolButton& tool : kToolButtons) {
+    for (const CommandInfo& command : kWindowCommands) {
+        if (command.toolText.empty()) continue;
+        const std::wstring text = fromLibrary(command.toolText);
         TBBUTTON button{};
         button.iBitmap = I_IMAGENONE;
-        button.idCommand = tool.id;
+        button.idCommand = static_cast<int>(command.id);
         button.fsState = TBSTATE_ENABLED;
         button.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
-        button.iString = reinterpret_cast<INT_PTR>(tool.text);
+        button.iString = reinterpret_cast<INT_PTR>(text.c_str());
         SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
     }
     filterLabel_ = child(window_, L"STATIC", SS_CENTERIMAGE, 0);
@@ -275,37 +280,43 @@ void MainWindow::createControls() {
     ListView_DeleteColumn(list_, 0);
     jobLabel_ = child(window_, L"STATIC", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0);
     progress_ = child(window_, PROGRESS_CLASSW, 0, 0);
-    SendMessageW(progress_, PBM_SETRANGE32, 0, 1000);
+    SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressRange);
     cancel_ = child(window_, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kCancelButton);
     SetWindowTextW(cancel_, L"Cancel");
+    messagesCaption_ = child(window_, L"STATIC", SS_LEFTNOWORDWRAP, 0);
+    SetWindowTextW(messagesCaption_, L"Messages");
+    damagedCaption_ = child(window_, L"STATIC", SS_LEFTNOWORDWRAP, 0);
+    SetWindowTextW(damagedCaption_, L"Damaged entries");
     messages_ = child(window_, L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
                       WS_EX_CLIENTEDGE);
     damaged_ = child(window_, L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
                      WS_EX_CLIENTEDGE);
     SendMessageW(damaged_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L"Damaged entries (Verify)"));
     status_ = child(window_, STATUSCLASSNAMEW, SBARS_SIZEGRIP, 0);
-    applyDpi(GetDpiForWindow(window_));
+    applyDpi(windowDpi(window_));
+    showSortArrows();
     showModel();
 }
 
 // Fonts and column widths follow the monitor's scale.
-void MainWindow::applyDpi(UINT dpi) {
-    dpi_ = dpi == 0 ? 96 : dpi;
+void MainWindow::applyDpi(int dpi) {
+    dpi_ = dpi;
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     // The metrics come at the system's scale; the window's monitor may have another.
-    metrics.lfMessageFont.lfHeight =
-        MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi_), static_cast<int>(GetDpiForSystem()));
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi_, screenDpi());
     const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    for (HWND control : {toolbar_, filterLabel_, filter_, list_, jobLabel_, cancel_, messages_, damaged_, status_}) {
+    for (HWND control : {toolbar_, filterLabel_, filter_, list_, jobLabel_, cancel_, messagesCaption_, damagedCaption_,
+                         messages_, damaged_, status_}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
-    constexpr int kWidths[] = {70, 240, 90, 90, 90, 60, 90, 260};
     for (std::size_t c = 0; c < kColumns.size(); ++c)
-        ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(kWidths[c]));
+        ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(columnWidth(kColumns[c])));
+    // The status bar and the toolbar take their heights from the new font.
+    SendMessageW(status_, WM_SIZE, 0, 0);
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
     layout();
 }
@@ -318,30 +329,34 @@ void MainWindow::layout() {
     RECT statusBar;
     GetWindowRect(status_, &statusBar);
     const int width = client.right;
-    const int gap = static_cast<int>(scaled(6));
-    const int line = static_cast<int>(scaled(24));
+    const int gap = scaled(6);
+    const int line = scaled(24);
     int top = (bar.bottom - bar.top) + gap;
     const int bottom = client.bottom - (statusBar.bottom - statusBar.top);
-    const int labelWidth = static_cast<int>(scaled(44));
+    const int labelWidth = scaled(44);
     MoveWindow(filterLabel_, gap, top, labelWidth, line, TRUE);
     MoveWindow(filter_, gap + labelWidth, top, std::max(0, width - 2 * gap - labelWidth), line, TRUE);
     top += line + gap;
-    const int paneHeight = static_cast<int>(scaled(110));
-    const int jobTop = bottom - paneHeight - gap - line - gap;
+    const int paneHeight = scaled(110);
+    const int caption = scaled(18);
+    const int jobTop = bottom - paneHeight - caption - gap - line - gap;
     MoveWindow(list_, gap, top, std::max(0, width - 2 * gap), std::max(0, jobTop - gap - top), TRUE);
-    const int cancelWidth = static_cast<int>(scaled(80));
-    const int progressWidth = static_cast<int>(scaled(220));
+    const int cancelWidth = scaled(80);
+    const int progressWidth = scaled(220);
     MoveWindow(jobLabel_, gap, jobTop, std::max(0, width - 4 * gap - cancelWidth - progressWidth), line, TRUE);
     MoveWindow(progress_, width - 2 * gap - cancelWidth - progressWidth, jobTop + line / 6, progressWidth, line * 2 / 3,
                TRUE);
     MoveWindow(cancel_, width - gap - cancelWidth, jobTop, cancelWidth, line, TRUE);
-    const int paneTop = jobTop + line + gap;
+    const int captionTop = jobTop + line + gap;
+    const int paneTop = captionTop + caption;
     const int messagesWidth = (width - 3 * gap) * 3 / 5;
+    const int damagedWidth = std::max(0, width - 3 * gap - messagesWidth);
+    MoveWindow(messagesCaption_, gap, captionTop, std::max(0, messagesWidth), caption, TRUE);
+    MoveWindow(damagedCaption_, 2 * gap + messagesWidth, captionTop, damagedWidth, caption, TRUE);
     MoveWindow(messages_, gap, paneTop, std::max(0, messagesWidth), paneHeight, TRUE);
-    MoveWindow(damaged_, 2 * gap + messagesWidth, paneTop, std::max(0, width - 3 * gap - messagesWidth), paneHeight,
-               TRUE);
-    const int parts[] = {static_cast<int>(scaled(300)), static_cast<int>(scaled(480)), static_cast<int>(scaled(660)),
-                         -1};
+    MoveWindow(damaged_, 2 * gap + messagesWidth, paneTop, damagedWidth, paneHeight, TRUE);
+    const std::array<int, 3> edges = statusPartEdges(dpi_, width);
+    const int parts[] = {edges[0], edges[1], edges[2], -1};
     SendMessageW(status_, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
 }
 
@@ -352,51 +367,52 @@ void MainWindow::command(int id) {
         if (index < paths.size()) browser_.open(paths[index]);
         return;
     }
-    switch (id) {
-        case kOpen:
+    if (id == kCancelButton) id = static_cast<int>(WindowCommand::Cancel);
+    switch (static_cast<WindowCommand>(id)) {
+        using enum WindowCommand;
+        case Open:
             chooseAndOpen();
             break;
-        case kExit:
+        case Exit:
             PostMessageW(window_, WM_CLOSE, 0, 0);
             break;
-        case kCopy:
+        case Copy:
             copyRows();
             break;
-        case kSelectAll:
+        case SelectAll:
             selectAll();
             break;
-        case kFocusFilter:
+        case FocusFilter:
             SetFocus(filter_);
             SendMessageW(filter_, EM_SETSEL, 0, -1);
             break;
-        case kFind:
+        case Find:
             find();
             break;
-        case kShowAll:
+        case ShowAll:
             browser_.showAllFound();
             showRows();
             showStatus();
             break;
-        case kExtractSelection:
+        case ExtractSelection:
             extract(true);
             break;
-        case kExtractAll:
+        case ExtractAll:
             extract(false);
             break;
-        case kVerify:
+        case Verify:
             if (browser_.hasArchive()) browser_.verify();
             break;
-        case kReplace:
+        case Replace:
             replaceSelected(nullptr);
             break;
-        case kImportFolder:
+        case ImportFolder:
             importFolder(nullptr);
             break;
-        case kCompact:
+        case Compact:
             compact();
             break;
-        case kCancel:
-        case kCancelButton:
+        case Cancel:
             browser_.jobs().cancel();
             break;
     }
@@ -417,9 +433,9 @@ LRESULT MainWindow::notify(const NMHDR& header) {
         }
         case LVN_COLUMNCLICK: {
             const Column column = kColumns[reinterpret_cast<const NMLISTVIEW&>(header).iSubItem];
-            const bool ascending = browser_.rows().sortColumn() != column || !browser_.rows().ascending();
-            browser_.rows().sortBy(column, ascending);
+            browser_.rows().sortBy(column, ascendingAfterClick(browser_.rows(), column));
             ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
+            showSortArrows();
             showRows();
             return 0;
         }
@@ -434,13 +450,12 @@ LRESULT MainWindow::notify(const NMHDR& header) {
 
 void MainWindow::contextMenu(POINT screenPoint) {
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, kExtractSelection, L"&Extract selection...");
-    AppendMenuW(menu, MF_STRING, kReplace, L"&Replace entry with a file...");
-    AppendMenuW(menu, MF_STRING, kCopy, L"&Copy rows");
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kFind, L"&Find...");
-    AppendMenuW(menu, MF_STRING, kShowAll, L"Show &every entry again");
-    AppendMenuW(menu, MF_STRING, kVerify, L"&Verify archive");
+    const WindowState state = windowState();
+    for (const CommandInfo* command : contextMenuCommands()) {
+        if (command->contextPlace == kContextSeparatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        const UINT grey = commandEnabled(*command, state) ? MF_ENABLED : MF_GRAYED;
+        AppendMenuW(menu, MF_STRING | grey, idOf(*command), fromLibrary(contextText(*command)).c_str());
+    }
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, 0, window_, nullptr);
     DestroyMenu(menu);
 }
@@ -491,9 +506,7 @@ void MainWindow::showModel() {
     std::string damaged;
     for (const std::string& line : browser_.damagedLines()) damaged += line + "\n";
     SetWindowTextW(damaged_, messageText(damaged).c_str());
-    const std::wstring title =
-        browser_.hasArchive() ? fromLibrary(browser_.archivePath()) + L" - " + kTitle : std::wstring(kTitle);
-    SetWindowTextW(window_, title.c_str());
+    SetWindowTextW(window_, fromLibrary(windowTitle(browser_.archivePath())).c_str());
     showRecent();
     showJob();
     // A folder's dry run is done: ask about it, now that its lines are in the messages pane.
@@ -512,46 +525,71 @@ void MainWindow::showRows() {
 
 void MainWindow::showJob() {
     const JobProgress job = browser_.jobs().progress();
-    std::wstring text = job.running ? fromLibrary(job.title) : std::wstring(L"Ready");
-    if (job.running && !job.text.empty()) text += L": " + fromLibrary(job.text);
-    if (job.cancelRequested) text += L" (cancelling)";
-    SetWindowTextW(jobLabel_, text.c_str());
-    const bool marquee = job.running && !job.measured;
-    if (marquee != marquee_) {
-        LONG_PTR style = GetWindowLongPtrW(progress_, GWL_STYLE);
-        SetWindowLongPtrW(progress_, GWL_STYLE, marquee ? (style | PBS_MARQUEE) : (style & ~PBS_MARQUEE));
-        SendMessageW(progress_, PBM_SETMARQUEE, marquee, 0);
-        marquee_ = marquee;
+    SetWindowTextW(jobLabel_, fromLibrary(jobLabel(job)).c_str());
+    const ProgressBar bar = progressBar(job);
+    if (bar.marquee != marquee_) {
+        // The marquee is started with its style set and stopped before the style goes; its last
+        // frame would stay drawn on the bar, which must look empty once the job is done.
+        const LONG_PTR style = GetWindowLongPtrW(progress_, GWL_STYLE);
+        if (bar.marquee) SetWindowLongPtrW(progress_, GWL_STYLE, style | PBS_MARQUEE);
+        SendMessageW(progress_, PBM_SETMARQUEE, bar.marquee, 0);
+        if (!bar.marquee) SetWindowLongPtrW(progress_, GWL_STYLE, style & ~PBS_MARQUEE);
+        InvalidateRect(progress_, nullptr, TRUE);
+        marquee_ = bar.marquee;
     }
-    if (!marquee) SendMessageW(progress_, PBM_SETPOS, job.running ? static_cast<WPARAM>(job.fraction * 1000) : 0, 0);
-    EnableWindow(cancel_, job.running && job.cancellable && !job.cancelRequested);
+    if (!bar.marquee) SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(bar.position), 0);
+    showCommands();
+}
+
+// The arrow on the heading the rows are sorted by, none on the others.
+void MainWindow::showSortArrows() {
+    const HWND header = ListView_GetHeader(list_);
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(header, static_cast<int>(c), &item);
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        const SortArrow arrow = sortArrow(browser_.rows(), kColumns[c]);
+        if (arrow == SortArrow::Up) item.fmt |= HDF_SORTUP;
+        if (arrow == SortArrow::Down) item.fmt |= HDF_SORTDOWN;
+        Header_SetItem(header, static_cast<int>(c), &item);
+    }
 }
 
 void MainWindow::showStatus() {
-    const ArchiveRows& rows = browser_.rows();
-    const std::vector<std::size_t> selected = selectedRows();
-    std::wstring shown =
-        std::to_wstring(rows.rowCount()) + L" of " + std::to_wstring(rows.listing().entries.size()) + L" entries";
-    if (browser_.foundNeedle()) shown += L" holding \"" + fromLibrary(*browser_.foundNeedle()) + L"\"";
-    const std::wstring parts[] = {
-        shown,
-        byteCount(rows.listing().contentBytes) + L" content bytes",
-        byteCount(rows.listing().unusedBytes) + L" unused bytes",
-        std::to_wstring(selected.size()) + L" selected, " + byteCount(rows.contentBytes(selected)) + L" bytes",
-    };
-    for (std::size_t part = 0; part < std::size(parts); ++part) {
-        SendMessageW(status_, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(parts[part].c_str()));
+    const std::array<std::string, 4> parts = statusTexts(browser_.rows(), browser_.foundNeedle(), selectedRows());
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        SendMessageW(status_, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(fromLibrary(parts[part]).c_str()));
     }
+    showCommands();
+}
+
+WindowState MainWindow::windowState() {
+    return {browser_.hasArchive(), browser_.foundNeedle().has_value(),
+            static_cast<std::size_t>(ListView_GetSelectedCount(list_)), browser_.jobs().progress()};
+}
+
+// Greys the menu items and toolbar buttons of the commands that cannot run now.
+void MainWindow::showCommands() {
+    const WindowState state = windowState();
+    const HMENU menu = GetMenu(window_);
+    for (const CommandInfo& command : kWindowCommands) {
+        const bool enabled = commandEnabled(command, state);
+        EnableMenuItem(menu, static_cast<UINT>(command.id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        if (!command.toolText.empty())
+            SendMessageW(toolbar_, TB_ENABLEBUTTON, static_cast<WPARAM>(command.id), MAKELPARAM(enabled, 0));
+    }
+    EnableWindow(cancel_, canCancel(state.job));
 }
 
 void MainWindow::showRecent() {
     while (GetMenuItemCount(recentMenu_) > 0) DeleteMenu(recentMenu_, 0, MF_BYPOSITION);
     const auto& paths = browser_.recent().paths();
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::wstring text = L"&" + std::to_wstring(i + 1) + L" " + fromLibrary(paths[i]);
+        const std::wstring text = fromLibrary(recentMenuText(i, paths[i]));
         AppendMenuW(recentMenu_, MF_STRING, kRecentFirst + static_cast<UINT_PTR>(i), text.c_str());
     }
-    if (paths.empty()) AppendMenuW(recentMenu_, MF_STRING | MF_GRAYED, 0, L"(none)");
+    if (paths.empty()) AppendMenuW(recentMenu_, MF_STRING | MF_GRAYED, 0, fromLibrary(kNoRecentArchives).c_str());
 }
 
 void MainWindow::chooseAndOpen() {
@@ -588,12 +626,12 @@ void MainWindow::extract(bool selectionOnly) {
     if (!browser_.hasArchive()) return;
     std::vector<std::uint32_t> entries;
     if (selectionOnly) {
-        entries = browser_.rows().entryNumbers(selectedRows());
-        if (entries.empty()) {
-            MessageBoxW(window_, L"Select the entries to extract first, or use Extract all.", kTitle,
-                        MB_ICONINFORMATION);
+        const std::vector<std::size_t> rows = selectedRows();
+        if (const std::optional<std::string> problem = extractSelectionProblem(rows.size())) {
+            MessageBoxW(window_, fromLibrary(*problem).c_str(), appTitle().c_str(), MB_ICONINFORMATION);
             return;
         }
+        entries = browser_.rows().entryNumbers(rows);
     }
     const std::optional<std::wstring> folder = chooseFolder(window_, L"Extract into folder");
     if (folder) browser_.extract(entries, toLibrary(*folder));
@@ -602,8 +640,8 @@ void MainWindow::extract(bool selectionOnly) {
 void MainWindow::replaceSelected(const std::wstring* filePath, bool fileIsArchive) {
     if (!browser_.hasArchive()) return;
     const std::vector<std::size_t> rows = selectedRows();
-    if (rows.size() != 1) {
-        MessageBoxW(window_, L"Select the one entry to replace.", kTitle, MB_ICONINFORMATION);
+    if (const std::optional<std::string> problem = replaceSelectionProblem(rows.size())) {
+        MessageBoxW(window_, fromLibrary(*problem).c_str(), appTitle().c_str(), MB_ICONINFORMATION);
         return;
     }
     const std::uint32_t entry = browser_.rows().entryAt(rows[0]).entryNumber;
@@ -611,13 +649,11 @@ void MainWindow::replaceSelected(const std::wstring* filePath, bool fileIsArchiv
                                                            : chooseFile(window_, L"Replace the entry with", false);
     if (!path) return;
     if (filePath != nullptr) {
-        std::wstring question = L"Replace entry " + std::to_wstring(entry) + L" (" +
-                                fromLibrary(browser_.rows().cellText(rows[0], Column::Name)) + L") with " + *path +
-                                L"?";
+        const std::wstring question = messageText(
+            replaceQuestion(entry, browser_.rows().cellText(rows[0], Column::Name), toLibrary(*path), fileIsArchive));
         // An archive dropped onto a row was more likely meant to be opened: Enter keeps the entry.
-        if (fileIsArchive) question += L"\r\n\r\nThat file is itself a databin archive.";
         const UINT buttons = MB_OKCANCEL | (fileIsArchive ? MB_ICONWARNING | MB_DEFBUTTON2 : MB_ICONQUESTION);
-        if (MessageBoxW(window_, question.c_str(), kTitle, buttons) != IDOK) return;
+        if (MessageBoxW(window_, question.c_str(), appTitle().c_str(), buttons) != IDOK) return;
     }
     browser_.replaceEntry(entry, toLibrary(*path));
 }
@@ -635,10 +671,7 @@ void MainWindow::confirmPutBack(const FolderPreview& preview) {
         return;
     }
     // The whole dry run is in the messages pane; the question shows its start.
-    std::size_t cut = 0;
-    for (int lines = 0; lines < 25 && cut != std::string::npos; ++lines) cut = preview.lines.find('\n', cut + 1);
-    const PutBackAnswer answer = askPutBack(
-        window_, messageText(cut == std::string::npos ? preview.lines : preview.lines.substr(0, cut + 1) + "...\n"));
+    const PutBackAnswer answer = askPutBack(window_, messageText(previewStart(preview.lines)));
     if (!answer.write) return;
     std::optional<std::wstring> backupDir;
     if (answer.backUp) {
@@ -665,8 +698,7 @@ void MainWindow::compact() {
 void MainWindow::filterChanged() {
     const std::optional<std::string> badWord = browser_.rows().setFilter(toLibrary(windowText(filter_)));
     if (badWord) {
-        const std::wstring text = L"\"" + fromLibrary(*badWord) + L"\" is no entry number, range, pattern or kind";
-        SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(fromLibrary(filterProblem(*badWord)).c_str()));
         return;
     }
     ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);

@@ -1,6 +1,7 @@
 // The main window: menu, toolbar, filter box, the virtual entry list, the job panel (progress,
 // rate, time left, Cancel), the messages and damaged-entries panes and the status bar. It turns
-// the user's input into ArchiveBrowser calls and the model's changes into controls.
+// the user's input into ArchiveBrowser calls and the model's changes into controls; what it says
+// and when its commands can run are the model's (window_texts.h, window_commands.h).
 #pragma once
 
 #include <string>
@@ -9,6 +10,8 @@
 #include <windows.h>
 
 #include "gui/model/archive_browser.h"
+#include "gui/model/window_commands.h"
+#include "gui/model/window_geometry.h"
 #include "gui/win32/dialogs.h"
 
 namespace gui::win32 {
@@ -33,7 +36,7 @@ private:
 
     bool closeConfirmed();
     void createControls();
-    void applyDpi(UINT dpi);
+    void applyDpi(int dpi);
     void layout();
     void command(int id);
     LRESULT notify(const NMHDR& header);
@@ -45,6 +48,8 @@ private:
     void showRows();
     void showJob();
     void showStatus();
+    void showSortArrows();
+    void showCommands();
     void showRecent();
 
     // Actions.
@@ -60,7 +65,8 @@ private:
     void filterChanged();
 
     std::vector<std::size_t> selectedRows() const;
-    UINT scaled(int value) const { return static_cast<UINT>(MulDiv(value, static_cast<int>(dpi_), 96)); }
+    WindowState windowState();
+    int scaled(int value) const { return scaledForDpi(value, dpi_); }
 
     ArchiveBrowser browser_;
     HWND window_ = nullptr;
@@ -71,13 +77,15 @@ private:
     HWND jobLabel_ = nullptr;
     HWND progress_ = nullptr;
     HWND cancel_ = nullptr;
+    HWND messagesCaption_ = nullptr;
+    HWND damagedCaption_ = nullptr;
     HWND messages_ = nullptr;
     HWND damaged_ = nullptr;
     HWND status_ = nullptr;
     HMENU recentMenu_ = nullptr;
     HACCEL accelerators_ = nullptr;
     HFONT font_ = nullptr;
-    UINT dpi_ = 96;
+    int dpi_ = 96;
     std::wstring cellBuffer_;  // the text the list view last asked for, alive until it asks again
     std::wstring recentPath_;
     std::size_t shownMessageSize_ = 0;

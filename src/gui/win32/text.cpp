@@ -20,10 +20,4 @@ std::wstring messageText(std::string_view text) {
     return wide;
 }
 
-std::wstring byteCount(unsigned long long bytes) {
-    std::wstring digits = std::to_wstring(bytes);
-    for (std::size_t pos = digits.size(); pos > 3; pos -= 3) digits.insert(pos - 3, L",");
-    return digits;
-}
-
 }  // namespace gui::win32

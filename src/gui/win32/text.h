@@ -11,7 +11,5 @@ std::wstring fromLibrary(std::string_view text);
 std::string toLibrary(std::wstring_view text);
 // The library's messages with "\r\n" line ends, as an edit control shows them.
 std::wstring messageText(std::string_view text);
-// A byte count with thousands separators: "1,234,567".
-std::wstring byteCount(unsigned long long bytes);
 
 }  // namespace gui::win32
