@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "databin/format/ordered_work.h"
+#include "databin/base/ordered_work.h"
+#include "databin/base/printable.h"
 #include "databin/format/output_name.h"
-#include "databin/format/printable.h"
 #include "databin/read/diff_report.h"
 #include "databin/read/entry_pair.h"
 #include "databin/read/output_file.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/store/folder_path.h"
 
 namespace databin {
