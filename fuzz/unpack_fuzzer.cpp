@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/format/index.h"
 #include "databin/format/inflater.h"
 #include "databin/format/layout.h"
@@ -167,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string unpackOutput = fuzz_support::takeStdout();
     checkPlantedLinks(data, size);
     checkOutput(dataBin, size);
-    (void)databin::verifyArchive("archive.bin");
+    cli::ConsoleEvents events;
+    (void)databin::verifyArchive("archive.bin", events);
     const std::string verifyOutput = fuzz_support::takeStdout();
     if (size >= databin::kHeaderSize) {
         checkVerifyAgainstUnpack(unpackOutput, verifyOutput);

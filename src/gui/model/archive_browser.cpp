@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "cli/event_lines.h"
 #include "cli/thread_count.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
@@ -83,7 +84,8 @@ void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, con
 void ArchiveBrowser::verify() {
     jobs_.push("Checking every entry", true, [this, path = archivePath_](JobContext& context) -> JobQueue::Finish {
         platform::OutputCapture capture;
-        (void)databin::verifyArchive(path, &context, cli::threadCount());
+        cli::ConsoleEvents events;
+        (void)databin::verifyArchive(path, events, &context, cli::threadCount());
         return [this, printed = capture.finish()] {
             appendMessages(printed);
             damagedLines_ = linesStartingWith(printed, kEntryErrorStart);

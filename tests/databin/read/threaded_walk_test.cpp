@@ -6,6 +6,7 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "cli/event_lines.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
@@ -75,8 +76,14 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
         EXPECT_EQ(manyUnpack.tree, oneUnpack.tree);
         EXPECT_NE(oneUnpack.output.find("ERROR!! Entry 3:"), std::string::npos) << "the damage shows";
 
-        const Outcome oneVerify = capture("", [] { (void)verifyArchive("archive.bin", nullptr, 1); });
-        const Outcome manyVerify = capture("", [&] { (void)verifyArchive("archive.bin", nullptr, threads); });
+        const Outcome oneVerify = capture("", [] {
+            cli::ConsoleEvents events;
+            (void)verifyArchive("archive.bin", events, nullptr, 1);
+        });
+        const Outcome manyVerify = capture("", [&] {
+            cli::ConsoleEvents events;
+            (void)verifyArchive("archive.bin", events, nullptr, threads);
+        });
         EXPECT_EQ(manyVerify.output, oneVerify.output);
 
         const std::string many = "many" + std::to_string(threads);
@@ -194,7 +201,10 @@ TEST(ThreadedWalk, LargeEntriesAreReadAsAStreamWithTheSameOutcome) {
         EXPECT_EQ(namesAndLengths(unpack.tree), namesAndLengths(expected));
         EXPECT_TRUE(unpack.tree == expected);
 
-        const Outcome verify = capture("", [&] { (void)verifyArchive("archive.bin", nullptr, threads); });
+        const Outcome verify = capture("", [&] {
+            cli::ConsoleEvents events;
+            (void)verifyArchive("archive.bin", events, nullptr, threads);
+        });
         std::uint64_t decoded = 0;
         for (const auto& [name, content] : expected) decoded += content.size();
         EXPECT_EQ(verify.output,
