@@ -164,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::writeFileOrDie("archive.bin", data, size);
     plantLinks();
     databin::DataBin dataBin;
-    (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll);
+    cli::ConsoleEvents unpackEvents;
+    (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll(unpackEvents));
     const std::string unpackOutput = fuzz_support::takeStdout();
     checkPlantedLinks(data, size);
     checkOutput(dataBin, size);

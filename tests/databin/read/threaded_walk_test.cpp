@@ -67,7 +67,12 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
     some.addPattern("*.TMCL");
     for (unsigned threads : {2u, 3u, 8u}) {
         SCOPED_TRACE(threads);
-        const auto unpack = [](unsigned count) { return [count] { (void)unpackArchive("archive.bin", count); }; };
+        const auto unpack = [](unsigned count) {
+            return [count] {
+                cli::ConsoleEvents events;
+                (void)unpackArchive("archive.bin", events, count);
+            };
+        };
         std::filesystem::remove_all("_outData");
         const Outcome oneUnpack = capture("_outData", unpack(1));
         std::filesystem::remove_all("_outData");
@@ -124,7 +129,10 @@ TEST(ThreadedWalk, EveryCloserCountGivesWhatClosingInTurnGives) {
     const auto run = [](unsigned closers, unsigned threads, const std::string& outDir) {
         platform::setCloserThreads(closers);
         std::filesystem::remove_all("_outData");
-        const Outcome unpacked = capture("_outData", [&] { (void)unpackArchive("archive.bin", threads); });
+        const Outcome unpacked = capture("_outData", [&] {
+            cli::ConsoleEvents events;
+            (void)unpackArchive("archive.bin", events, threads);
+        });
         const Outcome extracted = capture(
             outDir, [&] { (void)extractEntries("archive.bin", outDir, EntrySelection::all(), nullptr, threads); });
         platform::setCloserThreads(platform::kDefaultCloserThreads);
@@ -196,7 +204,10 @@ TEST(ThreadedWalk, LargeEntriesAreReadAsAStreamWithTheSameOutcome) {
     for (unsigned threads : {1u, 2u, 3u}) {
         SCOPED_TRACE(threads);
         std::filesystem::remove_all("_outData");
-        const Outcome unpack = capture("_outData", [&] { (void)unpackArchive("archive.bin", threads); });
+        const Outcome unpack = capture("_outData", [&] {
+            cli::ConsoleEvents events;
+            (void)unpackArchive("archive.bin", events, threads);
+        });
         EXPECT_EQ(unpack.output, damagedLine);
         EXPECT_EQ(namesAndLengths(unpack.tree), namesAndLengths(expected));
         EXPECT_TRUE(unpack.tree == expected);

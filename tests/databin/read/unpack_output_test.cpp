@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/read/extract.h"
 #include "platform/closer_pool.h"
 #include "platform/write_faults.h"
@@ -43,7 +44,8 @@ Unpacked unpackOver(const Tree& leftovers, const std::function<void()>& armFault
     armFault();
     DataBin dataBin;
     testing::internal::CaptureStdout();
-    (void)loadIndex(dataBin, "archive.bin", unpackAll);
+    cli::ConsoleEvents events;
+    (void)loadIndex(dataBin, "archive.bin", unpackAll(events));
     std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     return {std::move(output), test_support::readTree("_outData")};
