@@ -108,7 +108,8 @@ void checkExtractAgainstUnpack() {
     databin::EntrySelection selection;
     selection.addRange(1, 1);
     selection.addPattern("*.TMCL");
-    (void)databin::extractEntries("archive.bin", "picked", selection);
+    cli::ConsoleEvents events;
+    (void)databin::extractEntries("archive.bin", "picked", selection, events);
     (void)fuzz_support::takeStdout();
     for (const fuzz_support::TreeItem& item : fuzz_support::listWorkDir()) {
         if (item.path.rfind("picked/", 0) != 0) continue;

@@ -37,6 +37,15 @@ struct LineMaker {
     std::string operator()(const databin::OutputFolderFailedEvent& event) const {
         return format("ERROR!! Can't create the output directory %s\n", databin::printable(event.path).c_str());
     }
+    std::string operator()(const databin::ExtractSummaryEvent& event) const {
+        if (event.nothingSelected) {
+            // The folder as typed: this line has always shown it so.
+            return format("Extracted nothing: no entry of the %" PRIu64 " is selected; %.*s is not created\n",
+                          event.entryCount, static_cast<int>(event.outDir.size()), event.outDir.data());
+        }
+        return format("Extracted %" PRIu64 " of %" PRIu64 " entries to %s\n", event.written, event.entryCount,
+                      databin::printable(event.outDir).c_str());
+    }
     std::string operator()(const databin::VerifySummaryEvent& event) const {
         return format("Checked %" PRIu64 " entries: %" PRIu64 " damaged, %" PRIu64 " bytes decoded\n", event.checked,
                       event.damaged, event.decodedBytes);

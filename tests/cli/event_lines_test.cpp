@@ -24,6 +24,10 @@ TEST(EventLines, EachEventGivesItsLine) {
         {databin::OutputFileFailedEvent{7, "a\nb", true},
          "ERROR!! Entry 7: the output file a\\x0ab is the archive being read; not written.\n"},
         {databin::OutputFolderFailedEvent{"_outData/"}, "ERROR!! Can't create the output directory _outData/\n"},
+        {databin::ExtractSummaryEvent{3, 9, "mods\t", false}, "Extracted 3 of 9 entries to mods\\x09\n"},
+        // The line of an empty selection has always shown the folder as typed.
+        {databin::ExtractSummaryEvent{0, 9, "mods\t", true},
+         "Extracted nothing: no entry of the 9 is selected; mods\t is not created\n"},
         {databin::VerifySummaryEvent{5, 1, 18446744073709551615u},
          "Checked 5 entries: 1 damaged, 18446744073709551615 bytes decoded\n"},
     };

@@ -34,6 +34,15 @@ struct OutputFolderFailedEvent {
     std::string_view path;
 };
 
+// The extract's closing line: `written` of the archive's `entryCount` entries went to `outDir`,
+// or, when `nothingSelected`, the selectors picked no entry and `outDir` was not created.
+struct ExtractSummaryEvent {
+    std::uint64_t written = 0;
+    std::uint64_t entryCount = 0;
+    std::string_view outDir;
+    bool nothingSelected = false;
+};
+
 // The verify's closing count.
 struct VerifySummaryEvent {
     std::uint64_t checked = 0;
@@ -41,8 +50,8 @@ struct VerifySummaryEvent {
     std::uint64_t decodedBytes = 0;
 };
 
-using Event =
-    std::variant<EntryFaultEvent, UnpackCountEvent, OutputFileFailedEvent, OutputFolderFailedEvent, VerifySummaryEvent>;
+using Event = std::variant<EntryFaultEvent, UnpackCountEvent, OutputFileFailedEvent, OutputFolderFailedEvent,
+                           ExtractSummaryEvent, VerifySummaryEvent>;
 
 // Receives the events of one operation, in the order they happen, on the thread that called the
 // operation.

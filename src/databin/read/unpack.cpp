@@ -29,11 +29,11 @@ public:
         (void)file_.append(walked.content);
         if (!walked.lastPiece) return;
         if (walked.readProblem) events_.report(EntryFaultEvent{*walked.readProblem});
-        if (!file_.finish(i)) printOutputFileError(i, path_, file_.isArchive());  // reported, and the unpack goes on
+        if (!file_.finish(i)) events_.report(OutputFileFailedEvent{i, path_, file_.isArchive()});  // and it goes on
     }
 
     // Reports the files whose close failed, after every other line.
-    void settle() { (void)settleOutputFiles(file_); }
+    void settle() { (void)settleOutputFiles(file_, events_); }
 
 private:
     const std::string& outputDir_;

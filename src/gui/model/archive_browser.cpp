@@ -73,7 +73,8 @@ void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, con
     jobs_.push("Extracting to " + outDir, true,
                [this, path = archivePath_, outDir, selection](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
-                   (void)databin::extractEntries(path, outDir, selection, &context, cli::threadCount());
+                   cli::ConsoleEvents events;
+                   (void)databin::extractEntries(path, outDir, selection, events, &context, cli::threadCount());
                    // The extract's own line counts the entries written, as when it meets a fault.
                    if (context.stopRequested())
                        std::printf("Cancelled; the entries extracted before it stay in %s.\n", outDir.c_str());

@@ -20,6 +20,9 @@
 namespace databin {
 namespace {
 
+// The commands' own lines, as the tests have always compared them.
+cli::ConsoleEvents console;
+
 using archive_builder::Bytes;
 using test_support::readTree;
 using test_support::ScratchDir;
@@ -93,9 +96,9 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
 
         const std::string many = "many" + std::to_string(threads);
         const Outcome oneExtract =
-            capture("one", [&] { (void)extractEntries("archive.bin", "one", some, nullptr, 1); });
+            capture("one", [&] { (void)extractEntries("archive.bin", "one", some, console, nullptr, 1); });
         const Outcome manyExtract =
-            capture(many, [&] { (void)extractEntries("archive.bin", many, some, nullptr, threads); });
+            capture(many, [&] { (void)extractEntries("archive.bin", many, some, console, nullptr, threads); });
         EXPECT_EQ(manyExtract.output.substr(0, manyExtract.output.rfind("Extracted")),
                   oneExtract.output.substr(0, oneExtract.output.rfind("Extracted")));
         EXPECT_EQ(manyExtract.tree, oneExtract.tree);
@@ -133,8 +136,9 @@ TEST(ThreadedWalk, EveryCloserCountGivesWhatClosingInTurnGives) {
             cli::ConsoleEvents events;
             (void)unpackArchive("archive.bin", events, threads);
         });
-        const Outcome extracted = capture(
-            outDir, [&] { (void)extractEntries("archive.bin", outDir, EntrySelection::all(), nullptr, threads); });
+        const Outcome extracted = capture(outDir, [&] {
+            (void)extractEntries("archive.bin", outDir, EntrySelection::all(), console, nullptr, threads);
+        });
         platform::setCloserThreads(platform::kDefaultCloserThreads);
         return std::make_pair(unpacked, extracted);
     };
@@ -222,7 +226,8 @@ TEST(ThreadedWalk, LargeEntriesAreReadAsAStreamWithTheSameOutcome) {
                   damagedLine + "Checked 6 entries: 1 damaged, " + std::to_string(decoded) + " bytes decoded\n");
 
         const std::string out = "out" + std::to_string(threads);
-        const Outcome extract = capture(out, [&] { (void)extractEntries("archive.bin", out, some, nullptr, threads); });
+        const Outcome extract =
+            capture(out, [&] { (void)extractEntries("archive.bin", out, some, console, nullptr, threads); });
         EXPECT_EQ(extract.output, damagedLine + "Extracted 4 of 6 entries to " + out + "\n");
         std::map<std::string, Bytes> picked = expected;
         picked.erase("0000.dat");

@@ -17,6 +17,9 @@
 namespace databin {
 namespace {
 
+// The commands' own lines, as the tests have always compared them.
+cli::ConsoleEvents console;
+
 using archive_builder::Bytes;
 using platform::write_faults::WriteFault;
 using Tree = std::map<std::string, Bytes>;
@@ -103,7 +106,7 @@ TEST(UnpackOutput, AFailedCloseIsNotCountedByTheExtract) {
     platform::setCloserThreads(8);
     platform::write_faults::armClose(2);
     testing::internal::CaptureStdout();
-    const ReadOutcome outcome = extractEntries("archive.bin", "out", EntrySelection::all(), nullptr, 2);
+    const ReadOutcome outcome = extractEntries("archive.bin", "out", EntrySelection::all(), console, nullptr, 2);
     const std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     platform::setCloserThreads(platform::kDefaultCloserThreads);
