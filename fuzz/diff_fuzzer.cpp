@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/event_lines.h"
 #include "databin/read/diff.h"
 #include "fuzz_support.h"
 #include "unpacked_files.h"
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ArchivePair pair = pairOf(data, size);
     fuzz_support::writeFileOrDie("old.bin", pair.oldBytes.data(), pair.oldBytes.size());
     fuzz_support::writeFileOrDie("new.bin", pair.newBytes.data(), pair.newBytes.size());
-    const databin::DiffOutcome outcome = databin::diffArchives("old.bin", "new.bin", databin::DiffOptions{});
+    cli::ConsoleEvents events;
+    const databin::DiffOutcome outcome = databin::diffArchives("old.bin", "new.bin", databin::DiffOptions{}, events);
     const std::string output = fuzz_support::takeStdout();
     const std::string oldUnpack = fuzz_support::unpackTo("old.bin", "old");
     const std::string newUnpack = fuzz_support::unpackTo("new.bin", "new");

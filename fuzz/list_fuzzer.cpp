@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
-#include "databin/format/printable.h"
 #include "databin/read/list.h"
 #include "fuzz_support.h"
 

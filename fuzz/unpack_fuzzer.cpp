@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/format/index.h"
 #include "databin/format/inflater.h"
 #include "databin/format/layout.h"
@@ -107,7 +108,8 @@ void checkExtractAgainstUnpack() {
     databin::EntrySelection selection;
     selection.addRange(1, 1);
     selection.addPattern("*.TMCL");
-    (void)databin::extractEntries("archive.bin", "picked", selection);
+    cli::ConsoleEvents events;
+    (void)databin::extractEntries("archive.bin", "picked", selection, events);
     (void)fuzz_support::takeStdout();
     for (const fuzz_support::TreeItem& item : fuzz_support::listWorkDir()) {
         if (item.path.rfind("picked/", 0) != 0) continue;
@@ -163,11 +165,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::writeFileOrDie("archive.bin", data, size);
     plantLinks();
     databin::DataBin dataBin;
-    (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll);
+    cli::ConsoleEvents unpackEvents;
+    (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll(unpackEvents));
     const std::string unpackOutput = fuzz_support::takeStdout();
     checkPlantedLinks(data, size);
     checkOutput(dataBin, size);
-    (void)databin::verifyArchive("archive.bin");
+    cli::ConsoleEvents events;
+    (void)databin::verifyArchive("archive.bin", events);
     const std::string verifyOutput = fuzz_support::takeStdout();
     if (size >= databin::kHeaderSize) {
         checkVerifyAgainstUnpack(unpackOutput, verifyOutput);

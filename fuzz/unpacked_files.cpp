@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "cli/event_lines.h"
 #include "databin/format/index.h"
 #include "databin/read/unpack.h"
 #include "databin/store/archive_reading.h"
@@ -22,7 +23,8 @@ std::string unpackTo(const std::string& archivePath, const std::string& dir) {
 }
 
 std::string unpackTo(const std::string& archivePath, const std::string& dir, databin::DataBin& dataBin) {
-    (void)databin::loadIndex(dataBin, archivePath, databin::unpackAll);
+    cli::ConsoleEvents events;
+    (void)databin::loadIndex(dataBin, archivePath, databin::unpackAll(events));
     const std::string output = takeStdout();
     if (fs::exists("_outData")) {
         fs::rename("_outData", dir);

@@ -15,6 +15,7 @@
 #include "../fuzz/fuzz_inputs.h"
 #include "archive_builder/archive_builder.h"
 #include "cli/command_table.h"
+#include "cli/event_lines.h"
 #include "databin/read/list.h"
 #include "databin/read/unpack.h"
 #include "databin/store/journal.h"
@@ -63,8 +64,9 @@ std::size_t entryNumberOf(const std::string& fileName) {
 // Unpacks `archive` as ngpcUnpack does and moves the files it wrote to `dir`; returns what it printed.
 std::string unpackTo(const std::string& archive, const std::string& dir) {
     databin::DataBin dataBin;
+    cli::ConsoleEvents events;
     testing::internal::CaptureStdout();
-    (void)databin::loadIndex(dataBin, archive, databin::unpackAll);
+    (void)databin::loadIndex(dataBin, archive, databin::unpackAll(events));
     const std::string output = testing::internal::GetCapturedStdout();
     if (fs::exists("_outData")) {
         fs::rename("_outData", dir);
@@ -89,8 +91,9 @@ TEST(FuzzRegressions, UnpackWritesOneFileInsideTheOutputDirectoryPerEntryWithinI
         ScratchDir dir;
         archive_builder::writeFile("archive.bin", input.bytes);
         databin::DataBin dataBin;
+        cli::ConsoleEvents events;
         testing::internal::CaptureStdout();
-        (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll);
+        (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll(events));
         (void)testing::internal::GetCapturedStdout();
         std::size_t fileCount = 0;
         for (const std::string& path : leftBehind()) {

@@ -5,12 +5,13 @@
 check_layers() {
     local -A allowed=(
         [src/platform]="platform"
-        [src/databin/format]="platform databin/format"
-        [src/databin/store]="platform databin/format databin/store"
-        [src/databin/read]="platform databin/format databin/store databin/read"
-        [src/databin/write]="platform databin/format databin/store databin/write"
-        [src/cli]="platform databin/format databin/store databin/read databin/write cli"
-        [src/capi]="platform databin/format databin/store databin/read capi databin.h"
+        [src/databin/base]="databin/base"
+        [src/databin/format]="platform databin/base databin/format"
+        [src/databin/store]="platform databin/base databin/format databin/store"
+        [src/databin/read]="platform databin/base databin/format databin/store databin/read"
+        [src/databin/write]="platform databin/base databin/format databin/store databin/write"
+        [src/cli]="platform databin/base databin/format databin/store databin/read databin/write cli"
+        [src/capi]="platform databin/base databin/format databin/store databin/read capi databin.h"
     )
     local folder file line included prefix ok wrong=()
     for folder in "${!allowed[@]}"; do

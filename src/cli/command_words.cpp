@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 
 namespace cli {
 

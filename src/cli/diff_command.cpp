@@ -1,6 +1,7 @@
 // The ngpcDiff command: "ngpcDiff OLD NEW [--json] [--extract DIR] [--force]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/read/diff.h"
@@ -28,7 +29,8 @@ int diffCommand(const CommandArgs& args) {
     }
     if (options.force && options.extractDir.empty()) return reportUsageError(parser, "--force needs --extract", kUsage);
     ProgressLine progress;
-    switch (databin::diffArchives(oldPath, newPath, options, &progress, threadCount())) {
+    ConsoleEvents events;
+    switch (databin::diffArchives(oldPath, newPath, options, events, &progress, threadCount())) {
         case databin::DiffOutcome::Same:
             return kExitOk;
         case databin::DiffOutcome::Different:

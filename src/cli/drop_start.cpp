@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "cli/thread_count.h"
 #include "databin/read/extract.h"
 #include "databin/write/import_dir.h"
@@ -72,8 +73,9 @@ int unpackBeside(const std::string& archive) {
     }
     std::printf("Unpacking %s into %s\n", archive.c_str(), folder.c_str());
     CountLines progress;
+    ConsoleEvents events;
     return exitStatusFor(
-        databin::extractEntries(archive, folder, databin::EntrySelection::all(), &progress, threadCount()));
+        databin::extractEntries(archive, folder, databin::EntrySelection::all(), events, &progress, threadCount()));
 }
 
 // Shows the changed files and asks; true on an answer that starts with y or Y.

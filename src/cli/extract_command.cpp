@@ -2,6 +2,7 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/entry_selector.h"
+#include "cli/event_lines.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/read/extract.h"
@@ -27,8 +28,9 @@ int extractCommand(const CommandArgs& args) {
                                 kUsage);
     }
     ProgressLine progress;
+    ConsoleEvents events;
     return exitStatusFor(
-        databin::extractEntries(archivePath, outDir, selection.selection, &progress, threadCount(),
+        databin::extractEntries(archivePath, outDir, selection.selection, events, &progress, threadCount(),
                                 nameByKind ? databin::ExtractNaming::ByKind : databin::ExtractNaming::AsUnpacked));
 }
 

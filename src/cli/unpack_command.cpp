@@ -1,12 +1,14 @@
 // The ngpcUnpack command: "ngpcUnpack ARCHIVE", every later word ignored.
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "cli/thread_count.h"
 #include "databin/read/unpack.h"
 
 namespace cli {
 
 int unpackCommand(const CommandArgs& args) {
-    (void)databin::unpackArchive(args[1], threadCount());  // every outcome has been reported already
+    ConsoleEvents events;
+    (void)databin::unpackArchive(args[1], events, threadCount());  // every outcome has been reported already
     return kExitOk;
 }
 

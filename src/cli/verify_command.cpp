@@ -1,6 +1,7 @@
 // The ngpcVerify command: "ngpcVerify ARCHIVE".
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/read/verify.h"
@@ -14,7 +15,8 @@ int verifyCommand(const CommandArgs& args) {
     parser.add_option("ARCHIVE", archivePath, "the archive")->required();
     if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
     ProgressLine progress;
-    return exitStatusFor(databin::verifyArchive(archivePath, &progress, threadCount()));
+    ConsoleEvents events;
+    return exitStatusFor(databin::verifyArchive(archivePath, events, &progress, threadCount()));
 }
 
 }  // namespace cli

@@ -1,47 +1,14 @@
-// Reading and compressing a new file for the import.
+// Compressing a new file's bytes for the import.
 #include "databin/format/compress.h"
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <limits>
-
 namespace databin {
 
-std::optional<platform::File> openNewFile(const std::string& path, std::optional<platform::FileId> archiveId,
-                                          NewFileOpen how, std::uint32_t& rawSize, CompressFailure& failure) {
-    std::optional<platform::File> file =
-        how == NewFileOpen::RegularOnly ? platform::File::openRegularNoFollow(path) : platform::File::openForRead(path);
-    std::optional<std::uint64_t> length;
-    if (file && !(archiveId && file->id() == archiveId)) length = file->size();
-    if (!length) {
-        failure = CompressFailure::CantOpen;
-        return std::nullopt;
-    }
-    // The record's size fields are 32 bits wide; a longer file cannot be an entry.
-    if (*length > std::numeric_limits<std::uint32_t>::max()) {
-        failure = CompressFailure::TooBig;
-        return std::nullopt;
-    }
-    rawSize = static_cast<std::uint32_t>(*length);
-    return file;
-}
-
-CompressOutcome compressWhole(const platform::File& file, std::uint32_t rawSize) {
+CompressOutcome compressBytes(platform::PageBuffer raw, std::uint32_t rawSize) {
     CompressOutcome outcome;
     CompressedFile result;
     result.rawSize = rawSize;
-    // Page buffers: on huge pages, without a fault per 4 KiB, which on a 64 MiB file took a
-    // quarter of the import.
-    platform::PageBuffer raw = platform::allocatePages(rawSize);
-    if (!raw) {
-        outcome.failure = CompressFailure::NoMemory;
-        return outcome;
-    }
-    if (file.readAt(0, raw.get(), rawSize) != rawSize) {
-        outcome.failure = CompressFailure::CantRead;
-        return outcome;
-    }
     const std::uint32_t capacity = packedCapacity(rawSize);
     platform::PageBuffer packed = platform::allocatePages(capacity);  // fresh pages are zero-filled
     if (!packed) {
@@ -58,44 +25,6 @@ CompressOutcome compressWhole(const platform::File& file, std::uint32_t rawSize)
     result.bytes = result.storedRaw ? std::move(raw) : std::move(packed);
     outcome.file = std::move(result);
     return outcome;
-}
-
-CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId,
-                                    NewFileOpen how) {
-    CompressOutcome outcome;
-    std::uint32_t rawSize = 0;
-    const std::optional<platform::File> file = openNewFile(path, archiveId, how, rawSize, outcome.failure);
-    if (!file) return outcome;
-    return compressWhole(*file, rawSize);
-}
-
-void reportCompressFailure(const std::string& path, CompressFailure failure) {
-    switch (failure) {
-        case CompressFailure::None:
-            return;
-        case CompressFailure::CantOpen:
-            std::printf("ERROR!! Can't open the data file to read: %s\n", path.c_str());
-            break;
-        case CompressFailure::CantRead:
-            std::printf("ERROR!! Can't read the data file: %s\n", path.c_str());
-            break;
-        case CompressFailure::TooBig:
-            std::printf("ERROR!! The data file %s is 4 GiB or larger, more than an entry can hold.\n", path.c_str());
-            break;
-        case CompressFailure::NoMemory:
-            std::printf("ERROR!! Not enough memory to compress the data file %s\n", path.c_str());
-            break;
-        case CompressFailure::Zlib:
-            std::printf("ERROR!! Compress data error! %s\n", path.c_str());
-            break;
-    }
-    std::fflush(stdout);
-}
-
-std::optional<CompressedFile> compressFile(const std::string& path, std::optional<platform::FileId> archiveId) {
-    CompressOutcome outcome = compressFileQuietly(path, archiveId);
-    reportCompressFailure(path, outcome.failure);
-    return std::move(outcome.file);
 }
 
 }  // namespace databin

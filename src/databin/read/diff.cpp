@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "databin/format/ordered_work.h"
+#include "databin/base/ordered_work.h"
+#include "databin/base/printable.h"
 #include "databin/format/output_name.h"
-#include "databin/format/printable.h"
 #include "databin/read/diff_report.h"
 #include "databin/read/entry_pair.h"
 #include "databin/read/output_file.h"
@@ -199,8 +199,8 @@ void compareAll(const OpenArchive& oldArchive, const OpenArchive& newArchive, bo
 
 // Makes the mod folder `dir` ready: created when missing, a folder itself and not a link, and
 // holding no file unless `force`. Prints the reason when it is not.
-bool makeModFolder(const std::string& dir, bool force) {
-    if (!makeOutputFolder(dir)) return false;
+bool makeModFolder(const std::string& dir, bool force, EventSink& events) {
+    if (!makeOutputFolder(dir, events)) return false;
     if (force) return true;
     const std::optional<std::vector<platform::FolderItem>> files = platform::listFiles(dir);
     if (files && files->empty()) return true;
@@ -212,14 +212,14 @@ bool makeModFolder(const std::string& dir, bool force) {
 }  // namespace
 
 DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
-                         ProgressObserver* progress, unsigned threadCount) {
+                         EventSink& events, ProgressObserver* progress, unsigned threadCount) {
     const std::optional<OpenArchive> oldArchive = openArchive(oldPath);
     if (!oldArchive) return DiffOutcome::Unreadable;
     const std::optional<OpenArchive> newArchive = openArchive(newPath);
     if (!newArchive) return DiffOutcome::Unreadable;
     const bool extracting = !options.extractDir.empty();
-    if (extracting && !makeModFolder(options.extractDir, options.force)) return DiffOutcome::Different;
-    DiffReport report(options.json, oldPath, newPath, progress);
+    if (extracting && !makeModFolder(options.extractDir, options.force, events)) return DiffOutcome::Different;
+    DiffReport report(options.json, oldPath, newPath, events, progress);
     report.archives(oldArchive->dataBin.entries.size(), newArchive->dataBin.entries.size());
     DiffCommitter committer(*oldArchive, *newArchive, options, report, progress);
     compareAll(*oldArchive, *newArchive, extracting, std::max(threadCount, 1u), committer);

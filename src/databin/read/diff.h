@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "databin/base/events.h"
 #include "databin/read/entry_walk.h"
 
 namespace databin {
@@ -32,6 +33,6 @@ enum class DiffOutcome {
 // unless options.force; no file is written over either archive; and when a file cannot be
 // written, nothing more is, and the files this run wrote are removed again.
 DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
-                         ProgressObserver* progress = nullptr, unsigned threadCount = 1);
+                         EventSink& events, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 
 }  // namespace databin

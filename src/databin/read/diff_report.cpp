@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/read/json_parts.h"
 #include "databin/read/output_file.h"
 
@@ -23,8 +23,9 @@ void closeArray(std::uint64_t count) { writeOut(count > 0 ? "\n  ]" : "]"); }
 
 }  // namespace
 
-DiffReport::DiffReport(bool json, const std::string& oldPath, const std::string& newPath, ProgressObserver* progress)
-    : json_(json), oldPath_(oldPath), newPath_(newPath), progress_(progress) {}
+DiffReport::DiffReport(bool json, const std::string& oldPath, const std::string& newPath, EventSink& events,
+                       ProgressObserver* progress)
+    : json_(json), oldPath_(oldPath), newPath_(newPath), events_(events), progress_(progress) {}
 
 void DiffReport::clearProgress() const {
     if (progress_ != nullptr && !json_) progress_->clear();
@@ -98,7 +99,7 @@ void DiffReport::writeFailed(std::uint32_t entryNumber, const std::string& path,
         return;
     }
     clearProgress();
-    printOutputFileError(entryNumber, path, isArchive);
+    events_.report(OutputFileFailedEvent{entryNumber, path, isArchive});
 }
 
 void DiffReport::extracted(const std::string& dir, std::uint64_t written) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "databin/base/events.h"
 #include "databin/format/entry_problem.h"
 #include "databin/read/entry_walk.h"
 
@@ -26,7 +27,8 @@ struct DiffCounts {
 class DiffReport {
 public:
     // `oldPath` and `newPath` as typed; `progress`, when given, is cleared before every line.
-    DiffReport(bool json, const std::string& oldPath, const std::string& newPath, ProgressObserver* progress);
+    DiffReport(bool json, const std::string& oldPath, const std::string& newPath, EventSink& events,
+               ProgressObserver* progress);
 
     // The archives' entry counts; in JSON, the start of the document, written before any entry.
     void archives(std::uint64_t oldCount, std::uint64_t newCount);
@@ -63,6 +65,7 @@ private:
     const bool json_;
     const std::string& oldPath_;
     const std::string& newPath_;
+    EventSink& events_;
     ProgressObserver* progress_;
     DiffCounts counts_;
     bool damaged_ = false;

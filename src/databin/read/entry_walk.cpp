@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "databin/base/ordered_work.h"
 #include "databin/format/entry_reader.h"
-#include "databin/format/ordered_work.h"
 #include "databin/format/output_name.h"
 
 namespace databin {

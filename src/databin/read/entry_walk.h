@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "databin/base/progress.h"
 #include "databin/format/byte_order.h"
 #include "databin/format/entry_problem.h"
 #include "databin/format/index.h"
-#include "databin/format/progress.h"
 #include "databin/read/entry_selection.h"
 
 namespace databin {

@@ -1,12 +1,8 @@
 // Extracting selected entries into a folder.
 #include "databin/read/extract.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "databin/format/entry_kind.h"
 #include "databin/format/output_name.h"
-#include "databin/format/printable.h"
 #include "databin/read/output_file.h"
 #include "databin/store/folder_path.h"
 
@@ -19,13 +15,18 @@ class ExtractSink : public EntrySink {
 public:
     // `archiveId` is the archive being read, never written over.
     ExtractSink(const std::string& outDir, ExtractNaming naming, bool outDirMade,
-                std::optional<platform::FileId> archiveId, ProgressObserver* progress)
-        : outDir_(outDir), naming_(naming), outDirMade_(outDirMade), progress_(progress), file_({archiveId}) {}
+                std::optional<platform::FileId> archiveId, EventSink& events, ProgressObserver* progress)
+        : outDir_(outDir),
+          naming_(naming),
+          outDirMade_(outDirMade),
+          events_(events),
+          progress_(progress),
+          file_({archiveId}) {}
 
     void commit(const WalkedEntry& walked) override {
         if (!outDirMade_ && !outDirFailed_) {
             if (progress_ != nullptr) progress_->clear();
-            outDirMade_ = makeOutputFolder(outDir_);
+            outDirMade_ = makeOutputFolder(outDir_, events_);
             outDirFailed_ = !outDirMade_;
         }
         if (outDirFailed_) return;        // nothing more is written, nor reported
@@ -37,22 +38,22 @@ public:
         if (!walked.lastPiece) return;
         if (walked.recordProblem || walked.readProblem) {
             if (progress_ != nullptr) progress_->clear();
-            if (walked.recordProblem) printProblem(*walked.recordProblem);
-            if (walked.readProblem) printProblem(*walked.readProblem);
+            if (walked.recordProblem) events_.report(EntryFaultEvent{*walked.recordProblem});
+            if (walked.readProblem) events_.report(EntryFaultEvent{*walked.readProblem});
             damaged_ = true;
         }
         if (progress_ != nullptr) progress_->clear();  // a write failure prints a line too
         if (file_.finish(walked.entryNumber)) {
             ++written_;
         } else {
-            printOutputFileError(walked.entryNumber, path_, file_.isArchive());
+            events_.report(OutputFileFailedEvent{walked.entryNumber, path_, file_.isArchive()});
             damaged_ = true;
         }
     }
 
     // Reports the files whose close failed; they were counted as written.
     void settle() {
-        const std::size_t failed = settleOutputFiles(file_);
+        const std::size_t failed = settleOutputFiles(file_, events_);
         written_ -= failed;
         damaged_ = damaged_ || failed != 0;
     }
@@ -75,6 +76,7 @@ private:
     const ExtractNaming naming_;
     bool outDirMade_;
     bool outDirFailed_ = false;
+    EventSink& events_;
     ProgressObserver* progress_;
     std::string path_;  // of the entry being written
     OutputFile file_;
@@ -85,25 +87,21 @@ private:
 }  // namespace
 
 ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
-                           ProgressObserver* progress, unsigned threadCount, ExtractNaming naming) {
+                           EventSink& events, ProgressObserver* progress, unsigned threadCount, ExtractNaming naming) {
     std::optional<OpenArchive> archive = openArchive(archivePath);
     if (!archive) return ReadOutcome::Unreadable;
     // Every entry makes the folder whatever the archive holds, as the unpack makes _outData/;
     // selectors make it only once they pick an entry.
     const bool everyEntry = selection.selectsAll();
-    if (everyEntry && !makeOutputFolder(outDir)) return ReadOutcome::Damaged;
-    ExtractSink sink(outDir, naming, everyEntry, archive->file.id(), progress);
+    if (everyEntry && !makeOutputFolder(outDir, events)) return ReadOutcome::Damaged;
+    ExtractSink sink(outDir, naming, everyEntry, archive->file.id(), events, progress);
     walkEntries(archive->dataBin, archive->file, selection, ContentDepth::Whole, sink, progress, threadCount);
     if (progress != nullptr) progress->clear();
     sink.settle();
     if (sink.outDirFailed()) return ReadOutcome::Damaged;
-    if (!sink.outDirMade()) {
-        std::printf("Extracted nothing: no entry of the %zu is selected; %s is not created\n",
-                    archive->dataBin.entries.size(), outDir.c_str());
-        return ReadOutcome::Damaged;
-    }
-    std::printf("Extracted %llu of %zu entries to %s\n", static_cast<unsigned long long>(sink.written()),
-                archive->dataBin.entries.size(), printable(outDir).c_str());
+    const ExtractSummaryEvent summary{sink.written(), archive->dataBin.entries.size(), outDir, !sink.outDirMade()};
+    events.report(summary);
+    if (summary.nothingSelected) return ReadOutcome::Damaged;
     return sink.damaged() ? ReadOutcome::Damaged : ReadOutcome::Sound;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "databin/base/events.h"
 #include "databin/read/entry_selection.h"
 #include "databin/read/entry_walk.h"
 #include "databin/store/archive_reading.h"
@@ -17,13 +18,12 @@ enum class ExtractNaming {
 };
 
 // Writes the entries of the archive at `archivePath` that `selection` picks into `outDir`,
-// created with its parents when missing. A damaged entry is reported as the unpack reports it
-// and written as the unpack writes it. Ends with "Extracted N of M entries to OUTDIR" (N files
-// written, M entries in the archive) unless the archive or the folder could not be had. When
-// selectors pick no entry at all, `outDir` is not created and the last line says so
-// ("Extracted nothing: no entry of the M is selected; OUTDIR is not created"): Damaged.
+// created with its parents when missing. A damaged entry is reported to `events` as the unpack
+// reports it and written as the unpack writes it. Ends with an ExtractSummaryEvent (files
+// written, entries in the archive) unless the archive or the folder could not be had. When
+// selectors pick no entry at all, `outDir` is not created and the summary says so: Damaged.
 ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
-                           ProgressObserver* progress = nullptr, unsigned threadCount = 1,
+                           EventSink& events, ProgressObserver* progress = nullptr, unsigned threadCount = 1,
                            ExtractNaming naming = ExtractNaming::AsUnpacked);
 
 }  // namespace databin

@@ -6,9 +6,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "databin/base/printable.h"
 #include "databin/format/entry_kind.h"
 #include "databin/format/output_name.h"
-#include "databin/format/printable.h"
 #include "databin/read/needle_search.h"
 
 namespace databin {

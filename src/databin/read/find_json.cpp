@@ -1,7 +1,7 @@
 // The search as one JSON document, each part serialised by nlohmann-json and written as it goes.
 #include <nlohmann/json.hpp>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/read/find.h"
 #include "databin/read/json_parts.h"
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <string_view>
 
+#include "databin/base/printable.h"
 #include "databin/format/entry_kind.h"
 #include "databin/format/output_name.h"
-#include "databin/format/printable.h"
 #include "databin/read/archive_space.h"
 #include "databin/read/entry_walk.h"
 

@@ -1,7 +1,7 @@
 // The listing as one JSON document, each part serialised by nlohmann-json and written as it goes.
 #include <nlohmann/json.hpp>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/read/json_parts.h"
 #include "databin/read/list.h"
 

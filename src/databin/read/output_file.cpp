@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/store/folder_path.h"
 
 namespace databin {
@@ -88,29 +88,20 @@ bool OutputFile::finish(std::uint64_t tag) {
     return true;
 }
 
-void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bool isArchive) {
-    if (isArchive) {
-        std::printf("ERROR!! Entry %" PRIu32 ": the output file %s is the archive being read; not written.\n",
-                    entryNumber, printable(path).c_str());
-        return;
-    }
-    std::printf("ERROR!! Entry %" PRIu32 ": can't write the output file %s\n", entryNumber, printable(path).c_str());
-}
-
-std::size_t settleOutputFiles(OutputFile& file) {
+std::size_t settleOutputFiles(OutputFile& file, EventSink& events) {
     const std::vector<platform::FailedClose> failed = file.settle();
     for (const platform::FailedClose& close : failed) {
-        printOutputFileError(static_cast<std::uint32_t>(close.tag), close.path);
+        events.report(OutputFileFailedEvent{static_cast<std::uint32_t>(close.tag), close.path});
     }
     return failed.size();
 }
 
 bool isOutputFolder(const std::string& path) { return platform::pathKindOf(path) == platform::PathKind::Directory; }
 
-bool makeOutputFolder(const std::string& outDir) {
+bool makeOutputFolder(const std::string& outDir, EventSink& events) {
     // A link in the place of the folder would take the files wherever it points.
     if (makeDirs(outDir) && isOutputFolder(outDir)) return true;
-    std::printf("ERROR!! Can't create the output directory %s\n", printable(outDir).c_str());
+    events.report(OutputFolderFailedEvent{outDir});
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "databin/base/events.h"
 #include "databin/format/byte_order.h"
 #include "platform/closer_pool.h"
 #include "platform/file.h"
@@ -56,20 +57,16 @@ private:
     std::uint64_t length_ = 0;
 };
 
-// Prints the error line for entry `entryNumber`'s output file at `path`, its control bytes
-// escaped: the file could not be written, or (`isArchive`) it is the archive being read.
-void printOutputFileError(std::uint32_t entryNumber, const std::string& path, bool isArchive = false);
-// Waits for `file`'s closes and prints the error line of each that failed, by entry number (the
-// files' tags); returns how many failed.
-std::size_t settleOutputFiles(OutputFile& file);
+// Waits for `file`'s closes and reports an OutputFileFailedEvent for each that failed, by entry
+// number (the files' tags); returns how many failed.
+std::size_t settleOutputFiles(OutputFile& file, EventSink& events);
 
 // True when a folder lies at `path` itself: a link to one is not taken for it, as the output
 // written there would land wherever the link points.
 bool isOutputFolder(const std::string& path);
 
 // Creates the output folder `outDir` with its parents when missing; true when a folder lies at
-// `outDir` itself then (isOutputFolder). Otherwise prints "ERROR!! Can't create the output
-// directory OUTDIR", its control bytes escaped.
-bool makeOutputFolder(const std::string& outDir);
+// `outDir` itself then (isOutputFolder). Otherwise reports an OutputFolderFailedEvent.
+bool makeOutputFolder(const std::string& outDir, EventSink& events);
 
 }  // namespace databin

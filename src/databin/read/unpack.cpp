@@ -1,9 +1,6 @@
 // The unpack pass: every entry through the entry walk into files under the output directory.
 #include "databin/read/unpack.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "databin/read/entry_walk.h"
 #include "databin/read/output_file.h"
 #include "databin/store/archive_update.h"
@@ -19,29 +16,30 @@ constexpr std::uint32_t kProgressInterval = 100;
 class UnpackSink : public EntrySink {
 public:
     // `archiveId` is the archive being read, never written over.
-    UnpackSink(const std::string& outputDir, std::optional<platform::FileId> archiveId)
-        : outputDir_(outputDir), file_({archiveId}) {}
+    UnpackSink(const std::string& outputDir, std::optional<platform::FileId> archiveId, EventSink& events)
+        : outputDir_(outputDir), file_({archiveId}), events_(events) {}
 
     void commit(const WalkedEntry& walked) override {
         const std::uint32_t i = walked.entryNumber;
         if (walked.contentOffset == 0) {  // the entry's first piece
-            if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
+            if (i != 0 && i % kProgressInterval == 0) events_.report(UnpackCountEvent{i});
             path_.assign(outputDir_).append(walked.name);
             (void)file_.open(path_);  // a failure shows in finish()
         }
         (void)file_.append(walked.content);
         if (!walked.lastPiece) return;
-        if (walked.readProblem) printProblem(*walked.readProblem);
-        if (!file_.finish(i)) printOutputFileError(i, path_, file_.isArchive());  // reported, and the unpack goes on
+        if (walked.readProblem) events_.report(EntryFaultEvent{*walked.readProblem});
+        if (!file_.finish(i)) events_.report(OutputFileFailedEvent{i, path_, file_.isArchive()});  // and it goes on
     }
 
     // Reports the files whose close failed, after every other line.
-    void settle() { (void)settleOutputFiles(file_); }
+    void settle() { (void)settleOutputFiles(file_, events_); }
 
 private:
     const std::string& outputDir_;
     std::string path_;  // reused from entry to entry
     OutputFile file_;
+    EventSink& events_;
 };
 
 }  // namespace
@@ -49,14 +47,14 @@ private:
 namespace {
 
 bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, const std::string& outputDir,
-                     unsigned threadCount) {
+                     unsigned threadCount, EventSink& events) {
     if (dataBin.entries.empty()) return false;
     // A link in the place of the folder would take the files wherever it points.
     if (!isOutputFolder(outputDir)) {
-        std::printf("ERROR!! Can't create the output directory %s\n", outputDir.c_str());
+        events.report(OutputFolderFailedEvent{outputDir});
         return false;
     }
-    UnpackSink sink(outputDir, archive.id());
+    UnpackSink sink(outputDir, archive.id(), events);
     walkEntries(dataBin, archive, EntrySelection::all(), ContentDepth::Whole, sink, nullptr, threadCount);
     sink.settle();
     return true;
@@ -64,7 +62,7 @@ bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, cons
 
 }  // namespace
 
-bool unpackArchive(const std::string& archivePath, unsigned threadCount) {
+bool unpackArchive(const std::string& archivePath, EventSink& events, unsigned threadCount) {
     Opening archive = openForReading(archivePath);
     if (!archive) {
         // The unpack says nothing of an archive it cannot open; one that an update holds has,
@@ -74,11 +72,13 @@ bool unpackArchive(const std::string& archivePath, unsigned threadCount) {
     }
     reportRecordProblems(archive->dataBin);
     (void)makeDirs(kOutputDir);  // a failure shows up as the missing output directory
-    return unpackOnThreads(archive->dataBin, archive->file, kOutputDir, threadCount);
+    return unpackOnThreads(archive->dataBin, archive->file, kOutputDir, threadCount, events);
 }
 
-bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
-    return unpackOnThreads(dataBin, archive, outputDir, 1);
+IndexPass unpackAll(EventSink& events) {
+    return [&events](DataBin& dataBin, const platform::File& archive, const std::string& outputDir) {
+        return unpackOnThreads(dataBin, archive, outputDir, 1, events);
+    };
 }
 
 }  // namespace databin

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "databin/base/events.h"
 #include "databin/store/archive_reading.h"
 
 namespace databin {
@@ -10,12 +11,14 @@ namespace databin {
 // Opens the archive at `archivePath` as every reading command does (openForReading), silently
 // when it cannot be opened, reports every record that runs past the end of the file, makes sure
 // kOutputDir exists and writes every entry under it, reading and decoding on `threadCount`
-// threads. Returns what unpackAll returns, or false when the archive could not be opened.
-bool unpackArchive(const std::string& archivePath, unsigned threadCount);
+// threads; the entries' faults and the output's failures go to `events`. Returns what the pass
+// of unpackAll returns, or false when the archive could not be opened.
+bool unpackArchive(const std::string& archivePath, EventSink& events, unsigned threadCount);
 
-// Writes every entry in table order under `outputDir`, printing a progress line every hundred
-// entries: the pass of loadIndex. Returns false, silently, when the index has no entries;
-// prints one error line and returns false when the output directory is missing.
-bool unpackAll(DataBin& dataBin, const platform::File& archive, const std::string& outputDir);
+// The pass of loadIndex that writes every entry in table order under `outputDir`, reporting to
+// `events` the count before every hundredth entry. It returns false, silently, when the index
+// has no entries, and reports OutputFolderFailedEvent and returns false when the output
+// directory is missing.
+IndexPass unpackAll(EventSink& events);
 
 }  // namespace databin

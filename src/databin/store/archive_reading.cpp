@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 #include "databin/store/lock_wait.h"

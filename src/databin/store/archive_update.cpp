@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/store/journal.h"
 #include "databin/store/lock_wait.h"
 #include "databin/store/placement.h"

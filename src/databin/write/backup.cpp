@@ -7,8 +7,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
-#include "databin/format/printable.h"
 #include "databin/store/folder_path.h"
 #include "databin/write/content_match.h"
 #include "databin/write/entry_names.h"

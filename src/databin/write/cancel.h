@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "databin/format/progress.h"
+#include "databin/base/progress.h"
 
 namespace databin {
 

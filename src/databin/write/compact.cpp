@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "databin/base/printable.h"
 #include "databin/format/byte_buffer.h"
 #include "databin/format/byte_order.h"
 #include "databin/format/index.h"
-#include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 #include "databin/write/cancel.h"

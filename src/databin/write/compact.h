@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "databin/format/progress.h"
+#include "databin/base/progress.h"
 
 namespace databin {
 

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/write/entry_names.h"
 
 namespace databin {

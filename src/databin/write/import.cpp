@@ -4,10 +4,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "databin/format/compress.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 #include "databin/write/cancel.h"
+#include "databin/write/new_file.h"
 #include "databin/write/open_failure_report.h"
 
 namespace databin {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "databin/base/progress.h"
 #include "databin/format/index.h"
-#include "databin/format/progress.h"
 
 namespace databin {
 

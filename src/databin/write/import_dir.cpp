@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "databin/format/compress.h"
+#include "databin/base/ordered_work.h"
+#include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
-#include "databin/format/ordered_work.h"
 #include "databin/format/output_name.h"
-#include "databin/format/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 #include "databin/write/backup.h"
@@ -20,6 +19,7 @@
 #include "databin/write/compress_pieces.h"
 #include "databin/write/content_match.h"
 #include "databin/write/folder_check.h"
+#include "databin/write/new_file.h"
 #include "databin/write/open_failure_report.h"
 
 namespace databin {

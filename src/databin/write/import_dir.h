@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "databin/format/progress.h"
+#include "databin/base/progress.h"
 
 namespace databin {
 

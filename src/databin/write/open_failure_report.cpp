@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "platform/file.h"
 
 namespace databin {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "cli/event_lines.h"
 #include "cli/thread_count.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
@@ -72,7 +73,8 @@ void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, con
     jobs_.push("Extracting to " + outDir, true,
                [this, path = archivePath_, outDir, selection](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
-                   (void)databin::extractEntries(path, outDir, selection, &context, cli::threadCount());
+                   cli::ConsoleEvents events;
+                   (void)databin::extractEntries(path, outDir, selection, events, &context, cli::threadCount());
                    // The extract's own line counts the entries written, as when it meets a fault.
                    if (context.stopRequested())
                        std::printf("Cancelled; the entries extracted before it stay in %s.\n", outDir.c_str());
@@ -83,7 +85,8 @@ void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, con
 void ArchiveBrowser::verify() {
     jobs_.push("Checking every entry", true, [this, path = archivePath_](JobContext& context) -> JobQueue::Finish {
         platform::OutputCapture capture;
-        (void)databin::verifyArchive(path, &context, cli::threadCount());
+        cli::ConsoleEvents events;
+        (void)databin::verifyArchive(path, events, &context, cli::threadCount());
         return [this, printed = capture.finish()] {
             appendMessages(printed);
             damagedLines_ = linesStartingWith(printed, kEntryErrorStart);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "cli/entry_selector.h"
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 
 namespace gui {
 namespace {

@@ -9,11 +9,15 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "platform/write_faults.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The commands' own lines, as the tests have always compared them.
+cli::ConsoleEvents console;
 
 using archive_builder::ArchiveBuilder;
 using archive_builder::Bytes;
@@ -63,7 +67,7 @@ TEST(DiffFaults, AModFolderThatCannotBeWrittenWholeIsLeftEmpty) {
         options.extractDir = "mod";
         fault.arm();
         testing::internal::CaptureStdout();
-        const DiffOutcome outcome = diffArchives("old.bin", "new.bin", options);
+        const DiffOutcome outcome = diffArchives("old.bin", "new.bin", options, console);
         const std::string output = testing::internal::GetCapturedStdout();
         platform::write_faults::disarm();
         EXPECT_EQ(outcome, DiffOutcome::Different) << fault.name;

@@ -6,7 +6,7 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 #include "databin/read/find.h"
 #include "support/scratch_dir.h"
 

@@ -6,6 +6,7 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "cli/event_lines.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
@@ -18,6 +19,9 @@
 
 namespace databin {
 namespace {
+
+// The commands' own lines, as the tests have always compared them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 using test_support::readTree;
@@ -66,7 +70,12 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
     some.addPattern("*.TMCL");
     for (unsigned threads : {2u, 3u, 8u}) {
         SCOPED_TRACE(threads);
-        const auto unpack = [](unsigned count) { return [count] { (void)unpackArchive("archive.bin", count); }; };
+        const auto unpack = [](unsigned count) {
+            return [count] {
+                cli::ConsoleEvents events;
+                (void)unpackArchive("archive.bin", events, count);
+            };
+        };
         std::filesystem::remove_all("_outData");
         const Outcome oneUnpack = capture("_outData", unpack(1));
         std::filesystem::remove_all("_outData");
@@ -75,15 +84,21 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
         EXPECT_EQ(manyUnpack.tree, oneUnpack.tree);
         EXPECT_NE(oneUnpack.output.find("ERROR!! Entry 3:"), std::string::npos) << "the damage shows";
 
-        const Outcome oneVerify = capture("", [] { (void)verifyArchive("archive.bin", nullptr, 1); });
-        const Outcome manyVerify = capture("", [&] { (void)verifyArchive("archive.bin", nullptr, threads); });
+        const Outcome oneVerify = capture("", [] {
+            cli::ConsoleEvents events;
+            (void)verifyArchive("archive.bin", events, nullptr, 1);
+        });
+        const Outcome manyVerify = capture("", [&] {
+            cli::ConsoleEvents events;
+            (void)verifyArchive("archive.bin", events, nullptr, threads);
+        });
         EXPECT_EQ(manyVerify.output, oneVerify.output);
 
         const std::string many = "many" + std::to_string(threads);
         const Outcome oneExtract =
-            capture("one", [&] { (void)extractEntries("archive.bin", "one", some, nullptr, 1); });
+            capture("one", [&] { (void)extractEntries("archive.bin", "one", some, console, nullptr, 1); });
         const Outcome manyExtract =
-            capture(many, [&] { (void)extractEntries("archive.bin", many, some, nullptr, threads); });
+            capture(many, [&] { (void)extractEntries("archive.bin", many, some, console, nullptr, threads); });
         EXPECT_EQ(manyExtract.output.substr(0, manyExtract.output.rfind("Extracted")),
                   oneExtract.output.substr(0, oneExtract.output.rfind("Extracted")));
         EXPECT_EQ(manyExtract.tree, oneExtract.tree);
@@ -117,9 +132,13 @@ TEST(ThreadedWalk, EveryCloserCountGivesWhatClosingInTurnGives) {
     const auto run = [](unsigned closers, unsigned threads, const std::string& outDir) {
         platform::setCloserThreads(closers);
         std::filesystem::remove_all("_outData");
-        const Outcome unpacked = capture("_outData", [&] { (void)unpackArchive("archive.bin", threads); });
-        const Outcome extracted = capture(
-            outDir, [&] { (void)extractEntries("archive.bin", outDir, EntrySelection::all(), nullptr, threads); });
+        const Outcome unpacked = capture("_outData", [&] {
+            cli::ConsoleEvents events;
+            (void)unpackArchive("archive.bin", events, threads);
+        });
+        const Outcome extracted = capture(outDir, [&] {
+            (void)extractEntries("archive.bin", outDir, EntrySelection::all(), console, nullptr, threads);
+        });
         platform::setCloserThreads(platform::kDefaultCloserThreads);
         return std::make_pair(unpacked, extracted);
     };
@@ -189,19 +208,26 @@ TEST(ThreadedWalk, LargeEntriesAreReadAsAStreamWithTheSameOutcome) {
     for (unsigned threads : {1u, 2u, 3u}) {
         SCOPED_TRACE(threads);
         std::filesystem::remove_all("_outData");
-        const Outcome unpack = capture("_outData", [&] { (void)unpackArchive("archive.bin", threads); });
+        const Outcome unpack = capture("_outData", [&] {
+            cli::ConsoleEvents events;
+            (void)unpackArchive("archive.bin", events, threads);
+        });
         EXPECT_EQ(unpack.output, damagedLine);
         EXPECT_EQ(namesAndLengths(unpack.tree), namesAndLengths(expected));
         EXPECT_TRUE(unpack.tree == expected);
 
-        const Outcome verify = capture("", [&] { (void)verifyArchive("archive.bin", nullptr, threads); });
+        const Outcome verify = capture("", [&] {
+            cli::ConsoleEvents events;
+            (void)verifyArchive("archive.bin", events, nullptr, threads);
+        });
         std::uint64_t decoded = 0;
         for (const auto& [name, content] : expected) decoded += content.size();
         EXPECT_EQ(verify.output,
                   damagedLine + "Checked 6 entries: 1 damaged, " + std::to_string(decoded) + " bytes decoded\n");
 
         const std::string out = "out" + std::to_string(threads);
-        const Outcome extract = capture(out, [&] { (void)extractEntries("archive.bin", out, some, nullptr, threads); });
+        const Outcome extract =
+            capture(out, [&] { (void)extractEntries("archive.bin", out, some, console, nullptr, threads); });
         EXPECT_EQ(extract.output, damagedLine + "Extracted 4 of 6 entries to " + out + "\n");
         std::map<std::string, Bytes> picked = expected;
         picked.erase("0000.dat");

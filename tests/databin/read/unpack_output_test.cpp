@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/read/extract.h"
 #include "platform/closer_pool.h"
 #include "platform/write_faults.h"
@@ -15,6 +16,9 @@
 
 namespace databin {
 namespace {
+
+// The commands' own lines, as the tests have always compared them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 using platform::write_faults::WriteFault;
@@ -43,7 +47,8 @@ Unpacked unpackOver(const Tree& leftovers, const std::function<void()>& armFault
     armFault();
     DataBin dataBin;
     testing::internal::CaptureStdout();
-    (void)loadIndex(dataBin, "archive.bin", unpackAll);
+    cli::ConsoleEvents events;
+    (void)loadIndex(dataBin, "archive.bin", unpackAll(events));
     std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     return {std::move(output), test_support::readTree("_outData")};
@@ -101,7 +106,7 @@ TEST(UnpackOutput, AFailedCloseIsNotCountedByTheExtract) {
     platform::setCloserThreads(8);
     platform::write_faults::armClose(2);
     testing::internal::CaptureStdout();
-    const ReadOutcome outcome = extractEntries("archive.bin", "out", EntrySelection::all(), nullptr, 2);
+    const ReadOutcome outcome = extractEntries("archive.bin", "out", EntrySelection::all(), console, nullptr, 2);
     const std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     platform::setCloserThreads(platform::kDefaultCloserThreads);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/read/extract.h"
 #include "databin/write/compact.h"
 #include "databin/write/import.h"
@@ -56,7 +57,8 @@ struct CancelTest : testing::Test {
 // The folder of the four entries, three of them edited: 4 files compared, then 3 written.
 TEST_F(CancelTest, AFolderPutBackStopsAtEveryFileAndRollsBack) {
     testing::internal::CaptureStdout();
-    (void)extractEntries("archive.bin", "mods", EntrySelection::all());
+    cli::ConsoleEvents events;
+    (void)extractEntries("archive.bin", "mods", EntrySelection::all(), events);
     (void)testing::internal::GetCapturedStdout();
     int edited = 0;
     for (const auto& file : std::filesystem::directory_iterator("mods")) {

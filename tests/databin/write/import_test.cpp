@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include "archive_builder/archive_builder.h"
-#include "databin/format/compress.h"
+#include "databin/write/new_file.h"
 #include "support/import_archive.h"
 #include "support/scratch_dir.h"
 

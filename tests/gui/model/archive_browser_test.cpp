@@ -11,6 +11,7 @@
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
 #include "cli/entry_selector.h"
+#include "cli/event_lines.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
@@ -109,7 +110,8 @@ TEST_F(BrowserTest, ExtractWritesWhatNgpcExtractWrites) {
 
     testing::internal::CaptureStdout();
     const cli::SelectionWords words = cli::parseSelection(selectorWordsFor(picked));
-    (void)databin::extractEntries("DATA.BIN", "expected", words.selection);
+    cli::ConsoleEvents events;
+    (void)databin::extractEntries("DATA.BIN", "expected", words.selection, events);
     const std::string expectedMessages = testing::internal::GetCapturedStdout();
     EXPECT_EQ(readTree("picked"), readTree("expected"));
     EXPECT_EQ(readTree("picked").size(), picked.size());

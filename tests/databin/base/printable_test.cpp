@@ -1,4 +1,4 @@
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 
 #include <gtest/gtest.h>
 

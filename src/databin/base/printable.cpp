@@ -1,5 +1,5 @@
 // Escaping bytes of names for messages and for JSON.
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 
 namespace databin {
 namespace {

@@ -1,4 +1,4 @@
-#include "databin/format/ordered_work.h"
+#include "databin/base/ordered_work.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,20 @@
+// The console's words for the library's events: each event as the line the commands have always
+// printed, and the sink that prints them on standard output as they come.
+#pragma once
+
+#include <string>
+
+#include "databin/base/events.h"
+
+namespace cli {
+
+// The line that reports `event`, with its line end.
+std::string lineOf(const databin::Event& event);
+
+// Prints the line of each event on standard output.
+class ConsoleEvents : public databin::EventSink {
+public:
+    void report(const databin::Event& event) override;
+};
+
+}  // namespace cli

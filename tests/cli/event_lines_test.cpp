@@ -1,0 +1,38 @@
+// The console's lines for the library's events: the very bytes the commands have always printed.
+#include "cli/event_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace cli {
+namespace {
+
+using databin::EntryFault;
+
+TEST(EventLines, EachEventGivesItsLine) {
+    struct Case {
+        databin::Event event;
+        std::string line;
+    };
+    const Case cases[] = {
+        {databin::EntryFaultEvent{{3, EntryFault::StreamDamaged, 5, 90}},
+         "ERROR!! Entry 3: its zlib stream is damaged after 5 of 90 bytes.\n"},
+        {databin::EntryFaultEvent{{2, EntryFault::RecordPastEnd, 0x84, 0}},
+         "ERROR!! Entry 2: its record at 0x00000084 runs past the end of the file.\n"},
+        {databin::UnpackCountEvent{300}, "---Unpacked DataFile Count: 300\n"},
+        {databin::OutputFileFailedEvent{7, "out/0007.dat", false},
+         "ERROR!! Entry 7: can't write the output file out/0007.dat\n"},
+        {databin::OutputFileFailedEvent{7, "a\nb", true},
+         "ERROR!! Entry 7: the output file a\\x0ab is the archive being read; not written.\n"},
+        {databin::OutputFolderFailedEvent{"_outData/"}, "ERROR!! Can't create the output directory _outData/\n"},
+        {databin::ExtractSummaryEvent{3, 9, "mods\t", false}, "Extracted 3 of 9 entries to mods\\x09\n"},
+        // The line of an empty selection has always shown the folder as typed.
+        {databin::ExtractSummaryEvent{0, 9, "mods\t", true},
+         "Extracted nothing: no entry of the 9 is selected; mods\t is not created\n"},
+        {databin::VerifySummaryEvent{5, 1, 18446744073709551615u},
+         "Checked 5 entries: 1 damaged, 18446744073709551615 bytes decoded\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lineOf(c.event), c.line);
+}
+
+}  // namespace
+}  // namespace cli
