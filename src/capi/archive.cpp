@@ -5,7 +5,7 @@
 #include <new>
 
 #include "capi/archive_handle.h"
-#include "databin/format/printable.h"
+#include "databin/base/printable.h"
 
 namespace capi {
 
