@@ -9,6 +9,7 @@ namespace platform {
 namespace {
 
 std::atomic<unsigned> configuredThreads{kDefaultCloserThreads};
+std::atomic<std::chrono::microseconds::rep> configuredSlowClose{kSlowClose.count()};
 
 }  // namespace
 
@@ -16,10 +17,12 @@ void setCloserThreads(unsigned count) { configuredThreads = std::min(count, kMax
 
 unsigned closerThreads() { return configuredThreads; }
 
+void setSlowCloseThreshold(std::chrono::microseconds slowClose) { configuredSlowClose = slowClose.count(); }
+
+std::chrono::microseconds slowCloseThreshold() { return std::chrono::microseconds(configuredSlowClose); }
+
 CloserPool::CloserPool(unsigned threadLimit, std::chrono::microseconds slowClose)
-    : threadLimit_(std::min(threadLimit, kMaxCloserThreads)),
-      slowClose_(slowClose),
-      handingOver_(threadLimit_ != 0 && slowClose.count() == 0) {}
+    : threadLimit_(std::min(threadLimit, kMaxCloserThreads)), recentCloses_(slowClose) {}
 
 CloserPool::~CloserPool() {
     {
@@ -33,13 +36,11 @@ CloserPool::~CloserPool() {
 
 void CloserPool::close(File file, std::uint64_t tag, std::string path, bool flushFirst) {
     Pending pending{std::move(file), {tag, std::move(path)}, flushFirst};
-    if (!handingOver_) {
-        const auto start = std::chrono::steady_clock::now();
-        closeOne(pending);
-        handingOver_ = threadLimit_ != 0 && std::chrono::steady_clock::now() - start > slowClose_;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (threadLimit_ == 0 || !recentCloses_.slow()) {
+        closeOne(pending, lock);
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return outstanding_ < kMaxOutstandingCloses; });
     queue_.push_back(std::move(pending));
     ++outstanding_;
@@ -61,12 +62,16 @@ std::vector<FailedClose> CloserPool::finish() {
     return failed;
 }
 
-// Closes on the calling thread, with the lock not held.
-void CloserPool::closeOne(Pending& pending) {
+// Closes on the calling thread with `lock` (held on entry and on return) let go meanwhile.
+void CloserPool::closeOne(Pending& pending, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
     const bool flushed = !pending.flushFirst || pending.file.sync();
-    if (pending.file.close() && flushed) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    failed_.push_back(std::move(pending.label));
+    const bool closed = pending.file.close();
+    const auto took = std::chrono::steady_clock::now() - start;
+    lock.lock();
+    recentCloses_.record(took);
+    if (!closed || !flushed) failed_.push_back(std::move(pending.label));
 }
 
 void CloserPool::serve() {
@@ -78,9 +83,7 @@ void CloserPool::serve() {
         if (queue_.empty()) return;  // stopping, with nothing left
         Pending pending = std::move(queue_.front());
         queue_.pop_front();
-        lock.unlock();
-        closeOne(pending);
-        lock.lock();
+        closeOne(pending, lock);
         --outstanding_;
         done_.notify_all();
     }

@@ -125,12 +125,14 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
 }
 
 // Files closed on a pool of closer threads: the same lines and the same files as files closed
-// one by one on the writing thread, whatever the count of closers and of readers.
+// one by one on the writing thread, whatever the count of closers and of readers. Closes here
+// are fast, so a slow close of zero hands every one over; one of 10 µs some, as they come.
 TEST(ThreadedWalk, EveryCloserCountGivesWhatClosingInTurnGives) {
     ScratchDir dir;
     ASSERT_TRUE(archive_builder::writeFile("archive.bin", mixedArchive()));
     const auto run = [](unsigned closers, unsigned threads, const std::string& outDir) {
         platform::setCloserThreads(closers);
+        platform::setSlowCloseThreshold(std::chrono::microseconds{closers == 4 ? 10 : 0});
         std::filesystem::remove_all("_outData");
         const Outcome unpacked = capture("_outData", [&] {
             cli::ConsoleEvents events;
@@ -140,6 +142,7 @@ TEST(ThreadedWalk, EveryCloserCountGivesWhatClosingInTurnGives) {
             (void)extractEntries("archive.bin", outDir, EntrySelection::all(), console, nullptr, threads);
         });
         platform::setCloserThreads(platform::kDefaultCloserThreads);
+        platform::setSlowCloseThreshold(platform::kSlowClose);
         return std::make_pair(unpacked, extracted);
     };
     const auto [inTurnUnpack, inTurnExtract] = run(0, 1, "out");
