@@ -15,9 +15,8 @@ run_cppcheck() {
 # every source file of src/ it lists. Prints the findings only when there are some.
 run_clang_tidy() {
     local dir="$1" log
-    # Without precompiled headers, which are never built here: each file is analysed as it is.
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDATABIN_BUILD_TESTS=OFF \
-        -DDATABIN_BUILD_TOOLS=OFF -DDATABIN_PRECOMPILED_HEADERS=OFF >/dev/null
+        -DDATABIN_BUILD_TOOLS=OFF >/dev/null
     log="$dir/clang-tidy.log"
     if ! run-clang-tidy-14 -p "$dir" -quiet -j "$JOBS" "$PROJECT_ROOT/src/" >"$log" 2>&1; then
         grep -v -E '^(clang-tidy-14 |[0-9]+ warnings? generated)' "$log" >&2
