@@ -4,12 +4,15 @@ FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
 FUZZ_BUILD_DIR="${DATABIN_FUZZ_BUILD_DIR:-$BUILD_DIR-fuzz}"
 FUZZ_DICT="$PROJECT_ROOT/fuzz/databin.dict"
 
-# build_fuzz DIR: builds the fuzz targets (ASan + UBSan + libFuzzer) and their seed corpora in DIR.
+# build_fuzz DIR: builds the fuzz targets (ASan + UBSan + libFuzzer) and their seed corpora in DIR,
+# and nothing else: not the window's model or the benchmark's programs, which no fuzzer runs.
+# Optimised as fully as ever, for the runs per second; line tables are all a report needs.
 build_fuzz() {
     local dir="$1"
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
         -DDATABIN_FUZZ=ON -DDATABIN_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+    cmake --build "$dir" -j "$JOBS" --target databin_fuzz
 }
 
 # fuzz_targets DIR: the names of the targets built in DIR (unpack, list, find, import, cli,

@@ -7,18 +7,24 @@ SANITIZER_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanit
 # (RLIMIT_AS; suites named *MemoryLimit) cannot run under it.
 SANITIZER_EXCLUDED_TESTS='MemoryLimit\.'
 
-# build_instrumented DIR FLAGS [TARGET...]: configures DIR with FLAGS for compiling and linking
-# and builds the targets (all when none are named).
+# Optimised enough for the tests to run at a fair speed, with line tables only: a report names
+# the function, file and line of every frame, and the build costs about half of -O2 -g's.
+SANITIZER_OPTIMIZATION="-O1 -g1 -DNDEBUG"
+
+# build_instrumented DIR FLAGS TARGET...: configures DIR with FLAGS for compiling and linking
+# and builds the targets.
 build_instrumented() {
     local dir="$1" flags="$2"
     shift 2
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZER_OPTIMIZATION" \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-    cmake --build "$dir" -j "$JOBS" ${1:+--target "$@"}
+    cmake --build "$dir" -j "$JOBS" --target "$@"
 }
 
-# build_sanitized DIR: the tool and its tests with ASan and UBSan in DIR.
-build_sanitized() { build_instrumented "$1" "$SANITIZER_FLAGS"; }
+# build_sanitized DIR: with ASan and UBSan in DIR, what the whole test suite runs: the tool, its
+# tests and the benchmark's corpus maker (BenchCorpusMatchesZip).
+build_sanitized() { build_instrumented "$1" "$SANITIZER_FLAGS" databin databin_tests make_bench_corpus; }
 
 # test_sanitized DIR: runs every test of the sanitized build in DIR. UBSan aborts on its first
 # finding and ASan also reports leaks; the end-to-end tests' child processes inherit both. An
