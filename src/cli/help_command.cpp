@@ -14,9 +14,20 @@ namespace {
 // character in the last column already moves the cursor to the next row.
 constexpr std::size_t kWidth = 79;
 
+// A synopsis names this many options at most: a command with more shows "[OPTION ...]" in their
+// place, and its summary sends the reader to the command's own --help.
+constexpr std::size_t kMostOptionsShown = 3;
+
+// The row's word and usage, with the options folded as above.
 std::string synopsis(const CommandRow& row) {
+    std::string_view usage = row.usage;
+    std::size_t options = 0;
+    for (std::size_t at = usage.find("[--"); at != std::string_view::npos; at = usage.find("[--", at + 1)) ++options;
+    const bool folded = options > kMostOptionsShown;
+    if (folded) usage = usage.substr(0, usage.find(" [--"));
     std::string text(row.word);
-    if (!row.usage.empty()) text.append(" ").append(row.usage);
+    if (!usage.empty()) text.append(" ").append(usage);
+    if (folded) text.append(" [OPTION ...]");
     return text;
 }
 
