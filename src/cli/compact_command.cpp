@@ -16,16 +16,7 @@ int compactCommand(const CommandArgs& args) {
                     "compact an archive of no entries, or one that would lose more than half");
     parser.add_flag("--dry-run", options.dryRun, "print what would be reclaimed and change nothing");
     if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
-    switch (databin::compactArchive(archivePath, options)) {
-        case databin::CompactStatus::Compacted:
-            return kExitOk;
-        case databin::CompactStatus::WriteFailed:
-        case databin::CompactStatus::Cancelled:  // only a window cancels; the archive is as it was
-            return kExitDamaged;
-        case databin::CompactStatus::Refused:
-            return kExitUsage;
-    }
-    return kExitUsage;
+    return exitStatusFor(databin::compactArchive(archivePath, options));
 }
 
 }  // namespace cli

@@ -27,15 +27,7 @@ int diffCommand(const CommandArgs& args) {
     }
     if (options.force && options.extractDir.empty()) return reportUsageError(args, "--force needs --extract");
     ProgressLine progress;
-    switch (databin::diffArchives(oldPath, newPath, options, &progress, threadCount())) {
-        case databin::DiffOutcome::Same:
-            return kExitOk;
-        case databin::DiffOutcome::Different:
-            return kExitDamaged;
-        case databin::DiffOutcome::Unreadable:
-            break;
-    }
-    return kExitUsage;
+    return exitStatusFor(databin::diffArchives(oldPath, newPath, options, &progress, threadCount()));
 }
 
 }  // namespace cli

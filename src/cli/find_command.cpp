@@ -78,17 +78,9 @@ int findCommand(const CommandArgs& args) {
         return reportUsageError(args, "\"" + *selection.badWord + "\" is no entry number, range, pattern or kind");
     }
     ProgressLine progress;
-    switch (databin::findInArchive(archivePath, selection.selection, request,
-                                   json ? databin::FindFormat::Json : databin::FindFormat::Text, &progress,
-                                   threadCount())) {
-        case databin::FindOutcome::Matched:
-            return kExitOk;
-        case databin::FindOutcome::NothingMatched:
-            return kExitDamaged;
-        case databin::FindOutcome::Unreadable:
-            break;
-    }
-    return kExitUsage;
+    return exitStatusFor(databin::findInArchive(archivePath, selection.selection, request,
+                                                json ? databin::FindFormat::Json : databin::FindFormat::Text, &progress,
+                                                threadCount()));
 }
 
 }  // namespace cli

@@ -9,19 +9,6 @@
 
 namespace cli {
 
-int exitStatusFor(databin::ImportDirResult result) {
-    switch (result) {
-        case databin::ImportDirResult::Done:
-            return kExitOk;
-        case databin::ImportDirResult::FileFailed:
-        case databin::ImportDirResult::Cancelled:  // only a window cancels; the archive is as it was
-            return kExitDamaged;
-        case databin::ImportDirResult::Refused:
-            break;
-    }
-    return kExitUsage;
-}
-
 int importDirCommand(const CommandArgs& args) {
     std::string dir;
     std::string archive;
