@@ -22,7 +22,7 @@ int extractCommand(const CommandArgs& args) {
     if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     const SelectionWords selection = parseSelection(selectorWords);
     if (selection.badWord) {
-        return reportUsageError(args, "\"" + *selection.badWord + "\" is no entry number, range, pattern or kind");
+        return reportUsageError(args, databin::badSelectorMessage(*selection.badWord));
     }
     ProgressLine progress;
     return exitStatusFor(

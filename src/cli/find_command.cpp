@@ -75,7 +75,7 @@ int findCommand(const CommandArgs& args) {
     const SelectionWords selection =
         selectorWords.empty() ? SelectionWords{databin::EntrySelection::all(), {}} : parseSelection(selectorWords);
     if (selection.badWord) {
-        return reportUsageError(args, "\"" + *selection.badWord + "\" is no entry number, range, pattern or kind");
+        return reportUsageError(args, databin::badSelectorMessage(*selection.badWord));
     }
     ProgressLine progress;
     return exitStatusFor(databin::findInArchive(archivePath, selection.selection, request,

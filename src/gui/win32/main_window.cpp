@@ -665,7 +665,7 @@ void MainWindow::compact() {
 void MainWindow::filterChanged() {
     const std::optional<std::string> badWord = browser_.rows().setFilter(toLibrary(windowText(filter_)));
     if (badWord) {
-        const std::wstring text = L"\"" + fromLibrary(*badWord) + L"\" is no entry number, range, pattern or kind";
+        const std::wstring text = fromLibrary(databin::badSelectorMessage(*badWord));
         SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
         return;
     }
