@@ -6,6 +6,7 @@
 
 #include "cli/command_table.h"
 #include "cli/commands.h"
+#include "cli/thread_count.h"
 
 namespace cli {
 namespace {
@@ -52,6 +53,29 @@ void printWrapped(const std::string& lead, std::string_view text, std::size_t in
     std::printf("%s\n", line.c_str());
 }
 
+// The words beyond the archive commands, by what they do. The help's closing line names, for
+// each, every row that runs it: "help, --help, -h: this help; --version: the version".
+struct OtherWords {
+    int (*handler)(const CommandArgs&);
+    std::string_view what;
+};
+constexpr OtherWords kOtherWords[] = {{helpCommand, "this help"}, {versionCommand, "the version"}};
+
+std::string otherWordsLine() {
+    std::string line;
+    for (const OtherWords& other : kOtherWords) {
+        if (!line.empty()) line += "; ";
+        bool first = true;
+        for (const CommandRow& row : commandTable()) {
+            if (row.handler != other.handler) continue;
+            line.append(first ? "" : ", ").append(row.word);
+            first = false;
+        }
+        line.append(": ").append(other.what);
+    }
+    return line;
+}
+
 }  // namespace
 
 int helpCommand(const CommandArgs&) {
@@ -71,10 +95,9 @@ int helpCommand(const CommandArgs&) {
         printWrapped(lead, synopsis(row), summaryIndent + 2);
         printWrapped(std::string(summaryIndent, ' '), row.summary, summaryIndent);
     }
-    std::printf(
-        "\nhelp, --help, -h: this help; --version: the version\n"
-        "DATABIN_THREADS=N: threads that decode and compress\n"
-        "                   (default: one per hardware thread)\n");
+    const std::string threads = std::string(kThreadsVariable) + "=N: ";
+    std::printf("\n%s\n%sthreads that decode and compress\n%*s(default: one per hardware thread)\n",
+                otherWordsLine().c_str(), threads.c_str(), static_cast<int>(threads.size()), "");
     return kExitOk;
 }
 

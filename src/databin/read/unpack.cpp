@@ -1,7 +1,6 @@
 // The unpack pass: every entry through the entry walk into files under the output directory.
 #include "databin/read/unpack.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "databin/read/entry_walk.h"
@@ -12,7 +11,7 @@
 namespace databin {
 namespace {
 
-constexpr std::uint32_t kProgressInterval = 100;
+constexpr std::uint64_t kProgressInterval = 100;
 
 // Writes each entry under the output directory, with a progress line before every hundredth.
 // Record problems were reported when the index was loaded.
@@ -25,7 +24,7 @@ public:
     void commit(const WalkedEntry& walked) override {
         const std::uint32_t i = walked.entryNumber;
         if (walked.contentOffset == 0) {  // the entry's first piece
-            if (i != 0 && i % kProgressInterval == 0) std::printf("---Unpacked DataFile Count: %" PRIu32 "\n", i);
+            std::fputs(unpackProgressLine(i).c_str(), stdout);
             path_.assign(outputDir_).append(walked.name);
             (void)file_.open(path_);  // a failure shows in finish()
         }
@@ -45,6 +44,11 @@ private:
 };
 
 }  // namespace
+
+std::string unpackProgressLine(std::uint64_t entriesWritten) {
+    if (entriesWritten == 0 || entriesWritten % kProgressInterval != 0) return {};
+    return "---Unpacked DataFile Count: " + std::to_string(entriesWritten) + "\n";
+}
 
 namespace {
 
