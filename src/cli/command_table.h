@@ -15,6 +15,7 @@ struct CommandRow {
     std::size_t minWordCount;                 // words needed, the command word included; with fewer, nothing is done
     int (*handler)(const CommandArgs& args);  // returns the exit status
     std::string_view usage;                   // the words after the command word, as its usage line shows them
+                                              // (the help folds a long list of options: help_command.cpp)
     std::string_view summary;                 // one line for help; rows without one are left out of it
 };
 
