@@ -27,7 +27,8 @@ constexpr std::array kCommandTable{
                "decode every entry, write nothing, report the damaged ones"},
     CommandRow{"ngpcExtract", "extract", 1, extractCommand, "ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind]",
                "write the entries picked by number (18), range (10-20), name (*.TMC) or kind (kind:dds) into OUTDIR"},
-    CommandRow{"ngpcFind", "find", 1, findCommand, "ARCHIVE NEEDLE... [OPTION ...]",
+    CommandRow{"ngpcFind", "find", 1, findCommand,
+               "ARCHIVE NEEDLE... [--in SELECTOR]... [--hex] [--ignore-case] [--utf16] [--json]",
                "search the decoded entries for text or bytes (find --help: the options)"},
     CommandRow{"ngpcImportDir", "import-dir", 1, importDirCommand,
                "DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force]",
@@ -60,18 +61,17 @@ bool namesRow(std::string_view word, const CommandRow& row) {
     return sameCommandWord(word, row.word) || (!row.alias.empty() && sameCommandWord(word, row.alias));
 }
 
-bool namesAnyRow(std::string_view word) {
+const CommandRow* findRow(std::string_view word) {
     const auto table = commandTable();
-    return std::any_of(table.begin(), table.end(), [&](const CommandRow& row) { return namesRow(word, row); });
+    const auto row = std::find_if(table.begin(), table.end(), [&](const CommandRow& r) { return namesRow(word, r); });
+    return row == table.end() ? nullptr : &*row;
 }
 
+bool namesAnyRow(std::string_view word) { return findRow(word) != nullptr; }
+
 int dispatch(const CommandArgs& args) {
-    if (args.empty()) return kExitOk;
-    for (const CommandRow& row : commandTable()) {
-        if (!namesRow(args[0], row)) continue;
-        return args.size() >= row.minWordCount ? row.handler(args) : kExitOk;  // later rows are not tried
-    }
-    return kExitOk;
+    const CommandRow* row = args.empty() ? nullptr : findRow(args[0]);  // later rows are not tried
+    return row != nullptr && args.size() >= row->minWordCount ? row->handler(args) : kExitOk;
 }
 
 int runEntry(int argc, const char* const* argv) {

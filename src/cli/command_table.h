@@ -14,7 +14,8 @@ struct CommandRow {
     std::string_view alias;                   // a short word that runs the same row, matched the same way; may be empty
     std::size_t minWordCount;                 // words needed, the command word included; with fewer, nothing is done
     int (*handler)(const CommandArgs& args);  // returns the exit status
-    std::string_view usage;                   // the words after the command word, as help shows them
+    std::string_view usage;                   // the words after the command word, as its usage line shows them
+                                              // (the help folds a long list of options: help_command.cpp)
     std::string_view summary;                 // one line for help; rows without one are left out of it
 };
 
@@ -26,6 +27,9 @@ bool sameCommandWord(std::string_view a, std::string_view b);
 
 // True when `word` names `row`: its word or its alias, without regard to ASCII case.
 bool namesRow(std::string_view word, const CommandRow& row);
+
+// The first row that `word` names, or nullptr when none does.
+const CommandRow* findRow(std::string_view word);
 
 // True when `word` names a row of the table.
 bool namesAnyRow(std::string_view word);

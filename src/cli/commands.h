@@ -3,24 +3,9 @@
 #pragma once
 
 #include "cli/command_args.h"
-
-namespace databin {
-enum class ReadOutcome;
-enum class ImportDirResult;
-}  // namespace databin
+#include "cli/exit_status.h"
 
 namespace cli {
-
-// Exit statuses of the commands beyond unpack and import, which always end with 0.
-constexpr int kExitOk = 0;
-constexpr int kExitDamaged = 1;  // an entry was damaged or a file could not be read or written; or
-                                 // two archives differ
-constexpr int kExitUsage = 2;    // the words were wrong, or the archive could not be read
-
-// Sound: kExitOk; Damaged: kExitDamaged; Unreadable: kExitUsage.
-int exitStatusFor(databin::ReadOutcome outcome);
-// Done: kExitOk; FileFailed and Cancelled: kExitDamaged; Refused: kExitUsage.
-int exitStatusFor(databin::ImportDirResult result);
 
 int unpackCommand(const CommandArgs& args);
 int listCommand(const CommandArgs& args);

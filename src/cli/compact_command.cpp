@@ -8,26 +8,15 @@ namespace cli {
 // 0 compacted (or nothing to reclaim), 1 a write failed and the archive is as it was, 2 the words
 // were wrong or the archive cannot be read or is damaged.
 int compactCommand(const CommandArgs& args) {
-    CLI::App parser{"Rewrite ARCHIVE without the bytes no entry uses", "databin ngpcCompact"};
+    CLI::App parser{"Rewrite ARCHIVE without the bytes no entry uses", commandName(args)};
     std::string archivePath;
     databin::CompactOptions options;
     parser.add_option("ARCHIVE", archivePath, "the databin archive")->required();
     parser.add_flag("--force", options.force,
                     "compact an archive of no entries, or one that would lose more than half");
     parser.add_flag("--dry-run", options.dryRun, "print what would be reclaimed and change nothing");
-    if (const std::optional<int> status = parseCommandWords(parser, args, "ARCHIVE [--force] [--dry-run]")) {
-        return *status;
-    }
-    switch (databin::compactArchive(archivePath, options)) {
-        case databin::CompactStatus::Compacted:
-            return kExitOk;
-        case databin::CompactStatus::WriteFailed:
-        case databin::CompactStatus::Cancelled:  // only a window cancels; the archive is as it was
-            return kExitDamaged;
-        case databin::CompactStatus::Refused:
-            return kExitUsage;
-    }
-    return kExitUsage;
+    if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
+    return exitStatusFor(databin::compactArchive(archivePath, options));
 }
 
 }  // namespace cli

@@ -9,11 +9,10 @@
 namespace cli {
 
 int diffCommand(const CommandArgs& args) {
-    constexpr std::string_view kUsage = "OLD NEW [--json] [--extract DIR] [--force]";
     std::string oldPath;
     std::string newPath;
     databin::DiffOptions options;
-    CLI::App parser{"Compare two databin archives entry by entry, by decoded content.", "databin ngpcDiff"};
+    CLI::App parser{"Compare two databin archives entry by entry, by decoded content.", commandName(args)};
     parser.add_option("OLD", oldPath, "the archive before")->required();
     parser.add_option("NEW", newPath, "the archive after")->required();
     parser.add_flag("--json", options.json, "print one JSON document instead of lines");
@@ -23,22 +22,14 @@ int diffCommand(const CommandArgs& args) {
         ->type_name("DIR");
     parser.add_flag("--force", options.force,
                     "write into a DIR that holds files already, replacing those of the same names");
-    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     if (parser.count("--extract") > 0 && options.extractDir.empty()) {
-        return reportUsageError(parser, "--extract needs a folder", kUsage);
+        return reportUsageError(args, "--extract needs a folder");
     }
-    if (options.force && options.extractDir.empty()) return reportUsageError(parser, "--force needs --extract", kUsage);
+    if (options.force && options.extractDir.empty()) return reportUsageError(args, "--force needs --extract");
     ProgressLine progress;
     ConsoleEvents events;
-    switch (databin::diffArchives(oldPath, newPath, options, events, &progress, threadCount())) {
-        case databin::DiffOutcome::Same:
-            return kExitOk;
-        case databin::DiffOutcome::Different:
-            return kExitDamaged;
-        case databin::DiffOutcome::Unreadable:
-            break;
-    }
-    return kExitUsage;
+    return exitStatusFor(databin::diffArchives(oldPath, newPath, options, events, &progress, threadCount()));
 }
 
 }  // namespace cli

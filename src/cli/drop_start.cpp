@@ -1,7 +1,6 @@
 // Files dropped onto the program: unpack an archive beside itself, or put its folder back.
 #include "cli/drop_start.h"
 
-#include <cinttypes>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,20 +9,19 @@
 #include "cli/event_lines.h"
 #include "cli/thread_count.h"
 #include "databin/read/extract.h"
+#include "databin/read/unpack.h"
 #include "databin/write/import_dir.h"
 #include "platform/file.h"
 
 namespace cli {
 namespace {
 
-constexpr std::uint64_t kProgressStep = 100;  // the unpack's progress lines, every hundred entries
-
-// The unpack's "---Unpacked DataFile Count: N" lines, so that a large archive shows it is moving.
+// The unpack's progress lines, so that a large archive shows it is moving.
 class CountLines final : public databin::ProgressObserver {
 public:
     void update(const databin::WalkProgress& progress) override {
-        if (progress.entriesDone % kProgressStep == 0 && progress.entriesDone < progress.entryCount) {
-            std::printf("---Unpacked DataFile Count: %" PRIu64 "\n", progress.entriesDone);
+        if (progress.entriesDone < progress.entryCount) {
+            std::fputs(databin::unpackProgressLine(progress.entriesDone).c_str(), stdout);
         }
     }
     void clear() override {}

@@ -6,6 +6,7 @@
 
 #include "databin/base/printable.h"
 #include "databin/format/entry_problem.h"
+#include "databin/read/unpack.h"
 
 namespace cli {
 namespace {
@@ -24,7 +25,7 @@ struct LineMaker {
                       databin::describeProblem(event.problem).c_str());
     }
     std::string operator()(const databin::UnpackCountEvent& event) const {
-        return format("---Unpacked DataFile Count: %" PRIu32 "\n", event.entryNumber);
+        return databin::unpackProgressLine(event.entryNumber);
     }
     std::string operator()(const databin::OutputFileFailedEvent& event) const {
         const std::string path = databin::printable(event.path);

@@ -10,22 +10,20 @@
 namespace cli {
 
 int extractCommand(const CommandArgs& args) {
-    constexpr std::string_view kUsage = "ARCHIVE OUTDIR [SELECTOR ...] [--name-by-kind]";
     std::string archivePath;
     std::string outDir;
     std::vector<std::string> selectorWords;
     bool nameByKind = false;
-    CLI::App parser{"Write the selected entries of a databin archive into a folder.", "databin ngpcExtract"};
+    CLI::App parser{"Write the selected entries of a databin archive into a folder.", commandName(args)};
     parser.add_option("ARCHIVE", archivePath, "the archive")->required();
     parser.add_option("OUTDIR", outDir, "the folder, created when missing")->required();
     parser.add_option("SELECTOR", selectorWords,
                       "an entry number (18), a range (10-20), a pattern (*.TMC) or a kind (kind:dds)");
     parser.add_flag("--name-by-kind", nameByKind, "name a recognised entry NNNN.EXT by its kind (0123.dds)");
-    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     const SelectionWords selection = parseSelection(selectorWords);
     if (selection.badWord) {
-        return reportUsageError(parser, "\"" + *selection.badWord + "\" is no entry number, range, pattern or kind",
-                                kUsage);
+        return reportUsageError(args, databin::badSelectorMessage(*selection.badWord));
     }
     ProgressLine progress;
     ConsoleEvents events;

@@ -13,8 +13,6 @@
 namespace cli {
 namespace {
 
-constexpr std::string_view kUsage = "ARCHIVE NEEDLE... [--in SELECTOR]... [--hex] [--ignore-case] [--utf16] [--json]";
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -51,7 +49,7 @@ int findCommand(const CommandArgs& args) {
     bool ignoreCase = false;
     bool utf16 = false;
     bool json = false;
-    CLI::App parser{"Search the decoded entries of a databin archive for text or bytes.", "databin ngpcFind"};
+    CLI::App parser{"Search the decoded entries of a databin archive for text or bytes.", commandName(args)};
     parser.add_option("ARCHIVE", archivePath, "the archive")->required();
     parser.add_option("NEEDLE", needleWords, "text, or bytes in hex with --hex")->required();
     parser.add_option("--in", selectorWords, "search only these entries: a number, a range, a pattern or kind:KIND")
@@ -62,15 +60,14 @@ int findCommand(const CommandArgs& args) {
     parser.add_flag("--ignore-case", ignoreCase, "ASCII letters match either case");
     parser.add_flag("--utf16", utf16, "also search the UTF-16LE form of every text NEEDLE");
     parser.add_flag("--json", json, "print one JSON document instead of lines");
-    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
-    if (hex && utf16) return reportUsageError(parser, "--utf16 takes text needles, not --hex ones", kUsage);
+    if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
+    if (hex && utf16) return reportUsageError(args, "--utf16 takes text needles, not --hex ones");
     databin::FindRequest request;
     request.ignoreCase = ignoreCase;
     for (const std::string& word : needleWords) {
         const std::optional<std::string> needle = hex ? hexBytes(word) : std::optional<std::string>(word);
         if (!needle || needle->empty()) {
-            return reportUsageError(parser, "\"" + word + "\" is no " + (hex ? "hex bytes" : "text") + " to search for",
-                                    kUsage);
+            return reportUsageError(args, "\"" + word + "\" is no " + (hex ? "hex bytes" : "text") + " to search for");
         }
         request.needles.push_back(*needle);
         if (utf16) request.needles.push_back(databin::utf16leOf(*needle));
@@ -78,21 +75,12 @@ int findCommand(const CommandArgs& args) {
     const SelectionWords selection =
         selectorWords.empty() ? SelectionWords{databin::EntrySelection::all(), {}} : parseSelection(selectorWords);
     if (selection.badWord) {
-        return reportUsageError(parser, "\"" + *selection.badWord + "\" is no entry number, range, pattern or kind",
-                                kUsage);
+        return reportUsageError(args, databin::badSelectorMessage(*selection.badWord));
     }
     ProgressLine progress;
-    switch (databin::findInArchive(archivePath, selection.selection, request,
-                                   json ? databin::FindFormat::Json : databin::FindFormat::Text, &progress,
-                                   threadCount())) {
-        case databin::FindOutcome::Matched:
-            return kExitOk;
-        case databin::FindOutcome::NothingMatched:
-            return kExitDamaged;
-        case databin::FindOutcome::Unreadable:
-            break;
-    }
-    return kExitUsage;
+    return exitStatusFor(databin::findInArchive(archivePath, selection.selection, request,
+                                                json ? databin::FindFormat::Json : databin::FindFormat::Text, &progress,
+                                                threadCount()));
 }
 
 }  // namespace cli

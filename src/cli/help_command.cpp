@@ -6,6 +6,7 @@
 
 #include "cli/command_table.h"
 #include "cli/commands.h"
+#include "cli/thread_count.h"
 
 namespace cli {
 namespace {
@@ -14,9 +15,20 @@ namespace {
 // character in the last column already moves the cursor to the next row.
 constexpr std::size_t kWidth = 79;
 
+// A synopsis names this many options at most: a command with more shows "[OPTION ...]" in their
+// place, and its summary sends the reader to the command's own --help.
+constexpr std::size_t kMostOptionsShown = 3;
+
+// The row's word and usage, with the options folded as above.
 std::string synopsis(const CommandRow& row) {
+    std::string_view usage = row.usage;
+    std::size_t options = 0;
+    for (std::size_t at = usage.find("[--"); at != std::string_view::npos; at = usage.find("[--", at + 1)) ++options;
+    const bool folded = options > kMostOptionsShown;
+    if (folded) usage = usage.substr(0, usage.find(" [--"));
     std::string text(row.word);
-    if (!row.usage.empty()) text.append(" ").append(row.usage);
+    if (!usage.empty()) text.append(" ").append(usage);
+    if (folded) text.append(" [OPTION ...]");
     return text;
 }
 
@@ -41,6 +53,29 @@ void printWrapped(const std::string& lead, std::string_view text, std::size_t in
     std::printf("%s\n", line.c_str());
 }
 
+// The words beyond the archive commands, by what they do. The help's closing line names, for
+// each, every row that runs it: "help, --help, -h: this help; --version: the version".
+struct OtherWords {
+    int (*handler)(const CommandArgs&);
+    std::string_view what;
+};
+constexpr OtherWords kOtherWords[] = {{helpCommand, "this help"}, {versionCommand, "the version"}};
+
+std::string otherWordsLine() {
+    std::string line;
+    for (const OtherWords& other : kOtherWords) {
+        if (!line.empty()) line += "; ";
+        bool first = true;
+        for (const CommandRow& row : commandTable()) {
+            if (row.handler != other.handler) continue;
+            line.append(first ? "" : ", ").append(row.word);
+            first = false;
+        }
+        line.append(": ").append(other.what);
+    }
+    return line;
+}
+
 }  // namespace
 
 int helpCommand(const CommandArgs&) {
@@ -60,10 +95,9 @@ int helpCommand(const CommandArgs&) {
         printWrapped(lead, synopsis(row), summaryIndent + 2);
         printWrapped(std::string(summaryIndent, ' '), row.summary, summaryIndent);
     }
-    std::printf(
-        "\nhelp, --help, -h: this help; --version: the version\n"
-        "DATABIN_THREADS=N: threads that decode and compress\n"
-        "                   (default: one per hardware thread)\n");
+    const std::string threads = std::string(kThreadsVariable) + "=N: ";
+    std::printf("\n%s\n%sthreads that decode and compress\n%*s(default: one per hardware thread)\n",
+                otherWordsLine().c_str(), threads.c_str(), static_cast<int>(threads.size()), "");
     return kExitOk;
 }
 

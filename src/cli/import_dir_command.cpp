@@ -8,31 +8,13 @@
 #include "databin/write/import_dir.h"
 
 namespace cli {
-namespace {
-
-constexpr std::string_view kUsage = "DIR ARCHIVE [--dry-run] [--backup BACKUPDIR] [--force]";
-
-}  // namespace
-
-int exitStatusFor(databin::ImportDirResult result) {
-    switch (result) {
-        case databin::ImportDirResult::Done:
-            return kExitOk;
-        case databin::ImportDirResult::FileFailed:
-        case databin::ImportDirResult::Cancelled:  // only a window cancels; the archive is as it was
-            return kExitDamaged;
-        case databin::ImportDirResult::Refused:
-            break;
-    }
-    return kExitUsage;
-}
 
 int importDirCommand(const CommandArgs& args) {
     std::string dir;
     std::string archive;
     databin::ImportDirOptions options;
     CLI::App parser{"put the files of DIR, named as ngpcUnpack names them, back into their entries of ARCHIVE",
-                    "databin ngpcImportDir"};
+                    commandName(args)};
     parser.add_option("DIR", dir)->required();
     parser.add_option("ARCHIVE", archive)->required();
     parser.add_flag("--dry-run", options.dryRun, "print what would be replaced, and change nothing");
@@ -42,9 +24,9 @@ int importDirCommand(const CommandArgs& args) {
         ->type_name("BACKUPDIR");
     parser.add_flag("--force", options.force,
                     "put back files whose names the archive contradicts, and back up damaged entries, all the same");
-    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     if (parser.count("--backup") > 0 && options.backupDir.empty()) {
-        return reportUsageError(parser, "--backup needs a folder", kUsage);
+        return reportUsageError(args, "--backup needs a folder");
     }
     ProgressLine progress;
     options.threadCount = threadCount();

@@ -7,15 +7,14 @@
 namespace cli {
 
 int listCommand(const CommandArgs& args) {
-    constexpr std::string_view kUsage = "ARCHIVE [--json] [--kinds]";
     std::string archivePath;
     bool json = false;
     bool kinds = false;
-    CLI::App parser{"List the entries of a databin archive.", "databin ngpcList"};
+    CLI::App parser{"List the entries of a databin archive.", commandName(args)};
     parser.add_option("ARCHIVE", archivePath, "the archive")->required();
     parser.add_flag("--json", json, "print one JSON document instead of a table");
     parser.add_flag("--kinds", kinds, "print only the count of entries of each kind");
-    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     return exitStatusFor(databin::listArchive(archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text,
                                               kinds ? databin::ListScope::KindsOnly : databin::ListScope::Everything,
                                               threadCount()));

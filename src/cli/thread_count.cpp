@@ -29,7 +29,7 @@ std::optional<unsigned> countFromEnvironment(const char* name, unsigned least) {
 }  // namespace
 
 unsigned threadCount() {
-    if (const std::optional<unsigned> count = countFromEnvironment("DATABIN_THREADS", 1)) return *count;
+    if (const std::optional<unsigned> count = countFromEnvironment(kThreadsVariable, 1)) return *count;
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : std::min(hardware, kMaxThreads);
 }

@@ -3,6 +3,9 @@
 
 namespace cli {
 
+// The variable that sets the thread count.
+constexpr const char* kThreadsVariable = "DATABIN_THREADS";
+
 // DATABIN_THREADS when it holds a whole number from 1 to 256; otherwise one per hardware thread
 // (1 when the system does not say). DATABIN_THREADS=1 runs everything on the calling thread.
 unsigned threadCount();

@@ -9,11 +9,10 @@
 namespace cli {
 
 int verifyCommand(const CommandArgs& args) {
-    constexpr std::string_view kUsage = "ARCHIVE";
     std::string archivePath;
-    CLI::App parser{"Decode every entry of a databin archive and report the damaged ones.", "databin ngpcVerify"};
+    CLI::App parser{"Decode every entry of a databin archive and report the damaged ones.", commandName(args)};
     parser.add_option("ARCHIVE", archivePath, "the archive")->required();
-    if (const std::optional<int> status = parseCommandWords(parser, args, kUsage)) return *status;
+    if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     ProgressLine progress;
     ConsoleEvents events;
     return exitStatusFor(databin::verifyArchive(archivePath, events, &progress, threadCount()));

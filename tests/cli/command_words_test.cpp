@@ -16,11 +16,11 @@ struct Parsed {
 
 Parsed parse(const CommandArgs& args) {
     Parsed parsed;
-    CLI::App parser{"list the entries", "databin ngpcList"};
+    CLI::App parser{"list the entries", commandName(args)};
     parser.add_option("ARCHIVE", parsed.archive)->required();
     parser.add_flag("--json", parsed.json);
     testing::internal::CaptureStderr();
-    parsed.status = parseCommandWords(parser, args, "ARCHIVE [--json]");
+    parsed.status = parseCommandWords(parser, args);
     parsed.errors = testing::internal::GetCapturedStderr();
     return parsed;
 }
@@ -36,13 +36,24 @@ TEST(CommandWords, FlagsMayComeBeforeOrAfterThePositionalWords) {
     }
 }
 
+// The usage is the command table's; the lines name the command word as it was typed.
 TEST(CommandWords, WrongWordsEndWithTheUsageLineAndStatus2) {
-    for (const CommandArgs& args :
-         {CommandArgs{"ngpcList"}, CommandArgs{"ngpcList", "a", "b"}, CommandArgs{"ngpcList", "a", "--jsn"}}) {
-        const Parsed parsed = parse(args);
+    struct Case {
+        CommandArgs args;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {{"ngpcList"}, "databin ngpcList: ARCHIVE is required\nusage: databin ngpcList ARCHIVE [--json] [--kinds]\n"},
+        {{"list", "a", "b"},
+         "databin list: The following argument was not expected: b\nusage: databin list ARCHIVE [--json] [--kinds]\n"},
+        {{"LIST", "a", "--jsn"},
+         "databin LIST: The following argument was not expected: --jsn\n"
+         "usage: databin LIST ARCHIVE [--json] [--kinds]\n"},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parse(c.args);
         EXPECT_EQ(parsed.status, kExitUsage);
-        EXPECT_NE(parsed.errors.find("\nusage: databin ngpcList ARCHIVE [--json]\n"), std::string::npos)
-            << parsed.errors;
+        EXPECT_EQ(parsed.errors, c.errors);
     }
 }
 

@@ -423,7 +423,12 @@ TEST(ReadSideE2E, ShortWordsDoWhatTheFullWordsDo) {
         const test_support::ToolRun aliasRun = runTool(c.alias);
         EXPECT_EQ(aliasRun.exitStatus, fullRun.exitStatus) << c.alias[0];
         EXPECT_EQ(aliasRun.output, fullRun.output) << c.alias[0];
-        EXPECT_EQ(aliasRun.errors, fullRun.errors) << c.alias[0];
+        // The same lines, but for the command word they name, which is the one typed.
+        std::string fullErrors = fullRun.errors;
+        for (std::size_t at; (at = fullErrors.find("databin " + c.full[0])) != std::string::npos;) {
+            fullErrors.replace(at + 8, c.full[0].size(), c.alias[0]);
+        }
+        EXPECT_EQ(aliasRun.errors, fullErrors) << c.alias[0];
         EXPECT_EQ(readTree("."), fullTree) << c.alias[0];
     }
 }

@@ -81,4 +81,9 @@ bool EntrySelection::selectsKind(std::string_view kind) const {
                        [&](const std::string& pattern) { return globMatch(pattern, kind); });
 }
 
+std::string badSelectorMessage(std::string_view word) {
+    std::string message = "\"";
+    return message.append(word).append("\" is no entry number, range, pattern or kind");
+}
+
 }  // namespace databin

@@ -59,4 +59,9 @@ private:
     std::vector<std::string> kinds_;
 };
 
+// What is said of a selector word that names no entry (say "20-10"), by the console and the
+// window alike: "\"WORD\" is no entry number, range, pattern or kind". The word is as typed;
+// the one who shows the line escapes it as it escapes any other word.
+std::string badSelectorMessage(std::string_view word);
+
 }  // namespace databin

@@ -9,7 +9,7 @@
 namespace databin {
 namespace {
 
-constexpr std::uint32_t kProgressInterval = 100;
+constexpr std::uint64_t kProgressInterval = 100;
 
 // Writes each entry under the output directory, with a progress line before every hundredth.
 // Record problems were reported when the index was loaded.
@@ -43,6 +43,11 @@ private:
 };
 
 }  // namespace
+
+std::string unpackProgressLine(std::uint64_t entriesWritten) {
+    if (entriesWritten == 0 || entriesWritten % kProgressInterval != 0) return {};
+    return "---Unpacked DataFile Count: " + std::to_string(entriesWritten) + "\n";
+}
 
 namespace {
 

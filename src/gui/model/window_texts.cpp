@@ -55,12 +55,6 @@ std::array<std::string, 4> statusTexts(const ArchiveRows& rows, const std::optio
     };
 }
 
-std::string filterProblem(std::string_view badWord) {
-    std::string text(1, '"');
-    text += badWord;
-    return text + "\" is no entry number, range, pattern or kind";
-}
-
 std::optional<std::string> extractSelectionProblem(std::size_t selectedCount) {
     if (selectedCount != 0) return std::nullopt;
     return "Select the entries to extract first, or use Extract all.";

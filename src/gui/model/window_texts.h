@@ -48,9 +48,6 @@ std::string byteCount(std::uint64_t bytes);
 // unused bytes, the selection.
 std::array<std::string, 4> statusTexts(const ArchiveRows& rows, const std::optional<std::string>& foundNeedle,
                                        const std::vector<std::size_t>& selectedRows);
-// The status bar's first part while the filter holds a word it cannot use.
-std::string filterProblem(std::string_view badWord);
-
 // What the Extract selection command says when the selection does not fit it (nothing when it does).
 std::optional<std::string> extractSelectionProblem(std::size_t selectedCount);
 // What the Replace command says when not exactly one row is selected.

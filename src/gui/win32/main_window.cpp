@@ -698,7 +698,8 @@ void MainWindow::compact() {
 void MainWindow::filterChanged() {
     const std::optional<std::string> badWord = browser_.rows().setFilter(toLibrary(windowText(filter_)));
     if (badWord) {
-        SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(fromLibrary(filterProblem(*badWord)).c_str()));
+        const std::wstring text = fromLibrary(databin::badSelectorMessage(*badWord));
+        SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
         return;
     }
     ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);

@@ -56,5 +56,10 @@ TEST(GlobMatch, IgnoringCaseFoldsAsciiLettersOnly) {
     }
 }
 
+// The console and the window say the same of a word that names no entry.
+TEST(EntrySelection, ABadSelectorWordIsQuotedInItsMessage) {
+    EXPECT_EQ(badSelectorMessage("20-10"), "\"20-10\" is no entry number, range, pattern or kind");
+}
+
 }  // namespace
 }  // namespace databin

@@ -117,5 +117,15 @@ TEST(UnpackOutput, AFailedCloseIsNotCountedByTheExtract) {
         << output;
 }
 
+// The unpack's progress line, which a file-manager start prints too: once every hundred entries.
+TEST(UnpackOutput, TheProgressLineComesEveryHundredEntries) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, ""},   {1, ""},
+        {99, ""},  {100, "---Unpacked DataFile Count: 100\n"},
+        {150, ""}, {4200, "---Unpacked DataFile Count: 4200\n"},
+    };
+    for (const auto& [written, line] : cases) EXPECT_EQ(unpackProgressLine(written), line) << written;
+}
+
 }  // namespace
 }  // namespace databin

@@ -75,7 +75,6 @@ TEST(WindowTexts, StatusBarCountsRowsBytesAndSelection) {
               (std::array<std::string, 4>{"3 of 4 entries", "1,234,567 content bytes", "999 unused bytes",
                                           "2 selected, 6,000 bytes"}));
     EXPECT_EQ(statusTexts(rows, "camera", {})[0], "3 of 4 entries holding \"camera\"");
-    EXPECT_EQ(filterProblem("5-3"), "\"5-3\" is no entry number, range, pattern or kind");
 }
 
 TEST(WindowTexts, SelectionRules) {
