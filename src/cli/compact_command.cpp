@@ -1,6 +1,7 @@
 // The ngpcCompact command: "ngpcCompact ARCHIVE [--force] [--dry-run]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "databin/write/compact.h"
 
 namespace cli {
@@ -18,7 +19,8 @@ int compactCommand(const CommandArgs& args) {
     if (const std::optional<int> status = parseCommandWords(parser, args, "ARCHIVE [--force] [--dry-run]")) {
         return *status;
     }
-    switch (databin::compactArchive(archivePath, options)) {
+    ConsoleEvents events;
+    switch (databin::compactArchive(archivePath, events, options)) {
         case databin::CompactStatus::Compacted:
             return kExitOk;
         case databin::CompactStatus::WriteFailed:

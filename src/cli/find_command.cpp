@@ -5,6 +5,7 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/entry_selector.h"
+#include "cli/event_lines.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/read/find.h"
@@ -82,8 +83,9 @@ int findCommand(const CommandArgs& args) {
                                 kUsage);
     }
     ProgressLine progress;
+    ConsoleEvents events;
     switch (databin::findInArchive(archivePath, selection.selection, request,
-                                   json ? databin::FindFormat::Json : databin::FindFormat::Text, &progress,
+                                   json ? databin::FindFormat::Json : databin::FindFormat::Text, events, &progress,
                                    threadCount())) {
         case databin::FindOutcome::Matched:
             return kExitOk;

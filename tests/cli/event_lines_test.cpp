@@ -30,6 +30,28 @@ TEST(EventLines, EachEventGivesItsLine) {
          "Extracted nothing: no entry of the 9 is selected; mods\t is not created\n"},
         {databin::VerifySummaryEvent{5, 1, 18446744073709551615u},
          "Checked 5 entries: 1 damaged, 18446744073709551615 bytes decoded\n"},
+        {databin::OffsetTablePastEndEvent{70000},
+         "ERROR!! Damaged databin file: its offset table of 70000 entries runs past the end of the file.\n"},
+        {databin::ArchiveUnopenableEvent{"a\tb", databin::ArchiveUser::Reader},
+         "ERROR!! Can't open the databin file a\\x09b\n"},
+        {databin::ArchiveUnopenableEvent{"d.bin", databin::ArchiveUser::DirectoryImport},
+         "ERROR!! Can't read the databin file d.bin\n"},
+        {databin::ArchiveUnopenableEvent{"d.bin", databin::ArchiveUser::Compaction},
+         "ERROR!! Can't open databin file d.bin\n"},
+        {databin::ArchiveTooShortEvent{"d.bin", 47}, "ERROR!! d.bin is 47 bytes, too short to be a databin file.\n"},
+        {databin::ArchiveBusyEvent{"d.bin"}, "ERROR!! d.bin is being updated; try again once the update is done.\n"},
+        {databin::UnfinishedUpdateLockedEvent{"d.bin"},
+         "ERROR!! d.bin has an unfinished update, and it cannot be opened for writing to roll it back.\n"},
+        {databin::ForeignJournalEvent{"d.bin.j\n", "bad magic", "d.bin", false},
+         "Ignored d.bin.j\\x0a (bad magic): not the journal of d.bin.\n"},
+        {databin::ForeignJournalEvent{"d.bin.j", "bad magic", "d.bin", true},
+         "ERROR!! d.bin.j (bad magic) is not the journal of d.bin; the archive is not changed while it lies there.\n"},
+        {databin::UnjudgedJournalEvent{"d.bin.j", "unreadable", "d.bin"},
+         "ERROR!! d.bin.j (unreadable) may hold an unfinished update of d.bin; the archive is not read while it lies "
+         "there.\n"},
+        {databin::RollbackEvent{"d.bin", "d.bin.j", true}, "Rolled back an unfinished update of d.bin.\n"},
+        {databin::RollbackEvent{"d.bin", "d.bin.j", false},
+         "ERROR!! Rolling back the unfinished update of d.bin failed; its journal d.bin.j is kept.\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(lineOf(c.event), c.line);
 }

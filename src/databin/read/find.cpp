@@ -85,8 +85,8 @@ FindTotals findInEntries(const DataBin& dataBin, const platform::File& archive, 
 }
 
 FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& selection, const FindRequest& request,
-                          FindFormat format, ProgressObserver* progress, unsigned threadCount) {
-    std::optional<OpenArchive> archive = openArchive(archivePath);
+                          FindFormat format, EventSink& events, ProgressObserver* progress, unsigned threadCount) {
+    std::optional<OpenArchive> archive = openArchive(archivePath, events);
     if (!archive) return FindOutcome::Unreadable;
     FindJsonWriter json([progress](std::string_view text) {
         if (progress != nullptr) progress->clear();

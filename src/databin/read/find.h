@@ -83,6 +83,7 @@ enum class FindOutcome { Matched, NothingMatched, Unreadable };
 // "Searched N entries: M matched, B bytes searched"; or, as JSON, one document of the same,
 // written as the search goes (FindJsonWriter).
 FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& selection, const FindRequest& request,
-                          FindFormat format, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
+                          FindFormat format, EventSink& events, ProgressObserver* progress = nullptr,
+                          unsigned threadCount = 1);
 
 }  // namespace databin

@@ -345,13 +345,15 @@ ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dat
 
 }  // namespace
 
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount) {
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
+                          unsigned threadCount) {
     ImportDirOptions options;
     options.threadCount = threadCount;
-    return importDir(dir, archivePath, options);
+    return importDir(dir, archivePath, events, options);
 }
 
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& given) {
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
+                          const ImportDirOptions& given) {
     ImportDirOptions options = given;
     options.threadCount = std::max(options.threadCount, 1u);
     std::optional<std::vector<platform::FolderItem>> items = platform::listFiles(dir);
@@ -361,8 +363,8 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     }
     std::sort(items->begin(), items->end(),
               [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
-    if (!isArchiveFile(archivePath, "ERROR!! Can't read the databin file %s\n")) return ImportDirResult::Refused;
-    Opening opening = openForUpdate(archivePath);
+    if (!isArchiveFile(archivePath, ArchiveUser::DirectoryImport, events)) return ImportDirResult::Refused;
+    Opening opening = openForUpdate(archivePath, events);
     if (!opening) {
         const OpenVerdict verdict = reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath);
         return verdict == OpenVerdict::Refused ? ImportDirResult::Refused : ImportDirResult::FileFailed;

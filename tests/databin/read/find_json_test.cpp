@@ -6,12 +6,16 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "cli/event_lines.h"
 #include "databin/base/printable.h"
 #include "databin/read/find.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 
@@ -27,7 +31,7 @@ std::string hexOf(const std::string& bytes) {
 
 // What dumping the whole search at once gives: nlohmann-json's own layout of the document.
 std::string wholeDocument(const std::string& archivePath, const FindRequest& request) {
-    std::optional<OpenArchive> archive = openArchive(archivePath);
+    std::optional<OpenArchive> archive = openArchive(archivePath, console);
     nlohmann::ordered_json found = nlohmann::ordered_json::array();
     nlohmann::ordered_json problems = nlohmann::ordered_json::array();
     FindReport report;
@@ -86,7 +90,7 @@ TEST(FindJson, WrittenAsItGoesIsTheWholeDocument) {
         ASSERT_TRUE(archive_builder::writeFile("archive.bin", c.archive));
         const std::string expected = wholeDocument("archive.bin", c.request);
         testing::internal::CaptureStdout();
-        (void)findInArchive("archive.bin", EntrySelection::all(), c.request, FindFormat::Json, nullptr, 2);
+        (void)findInArchive("archive.bin", EntrySelection::all(), c.request, FindFormat::Json, console, nullptr, 2);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
     }
 }
