@@ -96,7 +96,7 @@ FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& 
     if (format == FindFormat::Text) {
         report.problem = [&](const EntryProblem& problem) {
             if (progress != nullptr) progress->clear();
-            printProblem(problem);
+            events.report(EntryFaultEvent{problem});
         };
         report.found = [&](const FoundEntry& entry) {
             if (progress != nullptr) progress->clear();

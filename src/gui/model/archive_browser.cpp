@@ -109,7 +109,9 @@ void ArchiveBrowser::find(const std::string& needle, bool ignoreCase, bool utf16
                    if (std::optional<databin::OpenArchive> archive = databin::openArchive(path, events)) {
                        found->emplace();
                        databin::FindReport report;
-                       report.problem = databin::printProblem;
+                       report.problem = [&events](const databin::EntryProblem& problem) {
+                           events.report(databin::EntryFaultEvent{problem});
+                       };
                        report.found = [&](const databin::FoundEntry& entry) {
                            std::printf("%s\n", databin::foundLine(entry).c_str());
                            (*found)->push_back(entry.entryNumber);
