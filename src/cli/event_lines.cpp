@@ -103,6 +103,16 @@ struct LineMaker {
         return format("ERROR!! Rolling back the unfinished update of %s failed; its journal %s is kept.\n",
                       databin::printable(event.archivePath).c_str(), databin::printable(event.journalPath).c_str());
     }
+    std::string operator()(const databin::SearchBeginEvent& /*event*/) const { return {}; }  // no line of its own
+    std::string operator()(const databin::EntryFoundEvent& event) const {
+        return format("Entry %" PRIu32 ": %s, %s, %" PRIu64 " match%s, the first at 0x%" PRIX64 "\n", event.entryNumber,
+                      databin::printable(event.name).c_str(), databin::printable(event.kind).c_str(), event.matchCount,
+                      event.matchCount == 1 ? "" : "es", event.firstMatch);
+    }
+    std::string operator()(const databin::SearchSummaryEvent& event) const {
+        return format("Searched %" PRIu64 " entries: %" PRIu64 " matched, %" PRIu64 " bytes searched\n",
+                      event.entriesSearched, event.entriesMatched, event.bytesSearched);
+    }
 };
 
 }  // namespace
@@ -111,6 +121,8 @@ std::string lineOf(const databin::Event& event) { return std::visit(LineMaker{},
 
 void ConsoleEvents::report(const databin::Event& event) {
     const std::string line = lineOf(event);
+    if (line.empty()) return;
+    if (progress_ != nullptr) progress_->clear();
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/entry_selector.h"
 #include "cli/event_lines.h"
+#include "cli/find_json_events.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/read/find.h"
@@ -83,10 +84,13 @@ int findCommand(const CommandArgs& args) {
                                 kUsage);
     }
     ProgressLine progress;
-    ConsoleEvents events;
-    switch (databin::findInArchive(archivePath, selection.selection, request,
-                                   json ? databin::FindFormat::Json : databin::FindFormat::Text, events, &progress,
-                                   threadCount())) {
+    ConsoleEvents lines(&progress);
+    FindJsonEvents document([&progress](std::string_view text) {
+        progress.clear();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    });
+    databin::EventSink& events = json ? static_cast<databin::EventSink&>(document) : lines;
+    switch (databin::findInArchive(archivePath, selection.selection, request, events, &progress, threadCount())) {
         case databin::FindOutcome::Matched:
             return kExitOk;
         case databin::FindOutcome::NothingMatched:

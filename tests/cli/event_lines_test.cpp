@@ -49,6 +49,12 @@ TEST(EventLines, EachEventGivesItsLine) {
         {databin::UnjudgedJournalEvent{"d.bin.j", "unreadable", "d.bin"},
          "ERROR!! d.bin.j (unreadable) may hold an unfinished update of d.bin; the archive is not read while it lies "
          "there.\n"},
+        {databin::SearchBeginEvent{}, ""},
+        {databin::EntryFoundEvent{7, "0007\t.dat", "data", 1, 0x1F},
+         "Entry 7: 0007\\x09.dat, data, 1 match, the first at 0x1F\n"},
+        {databin::EntryFoundEvent{8, "0008.dat", "dds", 2, 0}, "Entry 8: 0008.dat, dds, 2 matches, the first at 0x0\n"},
+        {databin::SearchSummaryEvent{5, 2, 18446744073709551615u, 1},
+         "Searched 5 entries: 2 matched, 18446744073709551615 bytes searched\n"},
         {databin::RollbackEvent{"d.bin", "d.bin.j", true}, "Rolled back an unfinished update of d.bin.\n"},
         {databin::RollbackEvent{"d.bin", "d.bin.j", false},
          "ERROR!! Rolling back the unfinished update of d.bin failed; its journal d.bin.j is kept.\n"},

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -104,10 +106,34 @@ struct RollbackEvent {
     bool done = false;
 };
 
+// A search begins, for `needles` (bytes), letters of either case when `ignoreCase`.
+struct SearchBeginEvent {
+    std::span<const std::string> needles;
+    bool ignoreCase = false;
+};
+
+// Entry `entryNumber` (named `name`, of `kind`) holds a needle `matchCount` times, the first at
+// `firstMatch` in its content.
+struct EntryFoundEvent {
+    std::uint32_t entryNumber = 0;
+    std::string_view name;
+    std::string_view kind;
+    std::uint64_t matchCount = 0;
+    std::uint64_t firstMatch = 0;
+};
+
+// The search's closing count.
+struct SearchSummaryEvent {
+    std::uint64_t entriesSearched = 0;
+    std::uint64_t entriesMatched = 0;
+    std::uint64_t bytesSearched = 0;
+    std::uint64_t entriesDamaged = 0;
+};
+
 using Event = std::variant<EntryFaultEvent, UnpackCountEvent, OutputFileFailedEvent, OutputFolderFailedEvent,
                            ExtractSummaryEvent, VerifySummaryEvent, OffsetTablePastEndEvent, ArchiveUnopenableEvent,
                            ArchiveTooShortEvent, ArchiveBusyEvent, UnfinishedUpdateLockedEvent, ForeignJournalEvent,
-                           UnjudgedJournalEvent, RollbackEvent>;
+                           UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent>;
 
 // Receives the events of one operation, in the order they happen, on the thread that called the
 // operation.

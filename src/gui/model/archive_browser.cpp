@@ -113,12 +113,14 @@ void ArchiveBrowser::find(const std::string& needle, bool ignoreCase, bool utf16
                            events.report(databin::EntryFaultEvent{problem});
                        };
                        report.found = [&](const databin::FoundEntry& entry) {
-                           std::printf("%s\n", databin::foundLine(entry).c_str());
+                           events.report(databin::EntryFoundEvent{entry.entryNumber, entry.name, entry.kind,
+                                                                  entry.matchCount, entry.firstMatch});
                            (*found)->push_back(entry.entryNumber);
                        };
                        const databin::FindTotals totals = databin::findInEntries(
                            archive->dataBin, archive->file, selection, request, report, &context, cli::threadCount());
-                       std::printf("%s\n", databin::searchedLine(totals).c_str());
+                       events.report(databin::SearchSummaryEvent{totals.entriesSearched, totals.entriesMatched,
+                                                                 totals.bytesSearched, totals.entriesDamaged});
                    }
                    return [this, path, needle, found, printed = capture.finish()] {
                        appendMessages(printed);

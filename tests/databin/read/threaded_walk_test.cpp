@@ -115,9 +115,8 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
 
         const FindRequest request{{"m1", std::string(3, '\0')}, true};
         const auto find = [&](const EntrySelection& selection, unsigned count) {
-            return capture("", [&, count] {
-                (void)findInArchive("archive.bin", selection, request, FindFormat::Text, console, nullptr, count);
-            });
+            return capture(
+                "", [&, count] { (void)findInArchive("archive.bin", selection, request, console, nullptr, count); });
         };
         EXPECT_EQ(find(EntrySelection::all(), threads).output, find(EntrySelection::all(), 1).output);
         EXPECT_EQ(find(some, threads).output, find(some, 1).output);

@@ -260,8 +260,7 @@ TEST_F(BrowserTest, FindShowsTheEntriesThatHoldTheNeedle) {
         databin::FindRequest request{{"hello"}, c.ignoreCase};
         if (c.utf16) request.needles.push_back(databin::utf16leOf("hello"));
         testing::internal::CaptureStdout();
-        (void)databin::findInArchive("TEXT.BIN", browser.rows().selection(), request, databin::FindFormat::Text,
-                                     console);
+        (void)databin::findInArchive("TEXT.BIN", browser.rows().selection(), request, console);
         EXPECT_EQ(browser.messages().substr(messagesBefore), testing::internal::GetCapturedStdout());
 
         browser.showAllFound();
