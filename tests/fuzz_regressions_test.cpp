@@ -26,6 +26,9 @@
 
 namespace {
 
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
+
 namespace fs = std::filesystem;
 using archive_builder::Bytes;
 using test_support::ScratchDir;
@@ -66,7 +69,7 @@ std::string unpackTo(const std::string& archive, const std::string& dir) {
     databin::DataBin dataBin;
     cli::ConsoleEvents events;
     testing::internal::CaptureStdout();
-    (void)databin::loadIndex(dataBin, archive, databin::unpackAll(events));
+    (void)databin::loadIndex(dataBin, archive, console, databin::unpackAll(events));
     const std::string output = testing::internal::GetCapturedStdout();
     if (fs::exists("_outData")) {
         fs::rename("_outData", dir);
@@ -93,7 +96,7 @@ TEST(FuzzRegressions, UnpackWritesOneFileInsideTheOutputDirectoryPerEntryWithinI
         databin::DataBin dataBin;
         cli::ConsoleEvents events;
         testing::internal::CaptureStdout();
-        (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll(events));
+        (void)databin::loadIndex(dataBin, "archive.bin", console, databin::unpackAll(events));
         (void)testing::internal::GetCapturedStdout();
         std::size_t fileCount = 0;
         for (const std::string& path : leftBehind()) {
@@ -116,7 +119,7 @@ TEST(FuzzRegressions, ListHasOneRowPerEntryAndParsesBackFromJson) {
         ScratchDir dir;
         archive_builder::writeFile("archive.bin", input.bytes);
         testing::internal::CaptureStdout();
-        const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin");
+        const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin", console);
         (void)testing::internal::GetCapturedStdout();
         if (!archive) continue;
         const databin::Listing listing = databin::makeListing(*archive);
@@ -136,7 +139,7 @@ TEST(FuzzRegressions, ImportGrowsTheArchiveByItsNewBytesAtMostAndFailsWithoutCha
         archive_builder::writeFile("new.bin", input->newFile);
         databin::DataBin dataBin;
         testing::internal::CaptureStdout();
-        const bool imported = databin::importEntry(dataBin, "new.bin", "archive.bin", input->destFileId);
+        const bool imported = databin::importEntry(dataBin, "new.bin", "archive.bin", input->destFileId, console);
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(imported, output.find("Success!!") != std::string::npos) << output;
         if (imported) {
@@ -159,7 +162,7 @@ TEST(FuzzRegressions, CompactKeepsEveryFileAndTheIndexFrontOrLeavesTheArchiveAsI
         ScratchDir dir;
         archive_builder::writeFile("archive.bin", input.bytes);
         testing::internal::CaptureStdout();
-        const databin::CompactStatus status = databin::compactArchive("archive.bin", {.force = true});
+        const databin::CompactStatus status = databin::compactArchive("archive.bin", console, {.force = true});
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(fs::exists(databin::compactTempPath("archive.bin")));
         EXPECT_FALSE(fs::exists(databin::journalPathFor("archive.bin")));
@@ -188,7 +191,7 @@ TEST(FuzzRegressions, ImportDirGrowsTheArchiveByItsStoredBytesAtMostOrLeavesItAs
         (void)unpackTo("archive.bin", "before");
         fuzz_inputs::layFolderFiles(*input, "in", "before");
         testing::internal::CaptureStdout();
-        const databin::ImportDirResult result = databin::importDir("in", "archive.bin", 1);
+        const databin::ImportDirResult result = databin::importDir("in", "archive.bin", console, 1);
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(fs::exists(databin::journalPathFor("archive.bin")));
         if (result != databin::ImportDirResult::Done) {

@@ -60,7 +60,10 @@ databin_status openInto(databin_archive* archive, const std::string& path) {
         return fail(archive, DATABIN_NOT_AN_ARCHIVE,
                     shown + " is " + std::to_string(*size) + " bytes, too short to be a databin file.");
     }
-    databin::Opening opening = databin::openForReading(path);
+    // Every failure is worded below, into the archive's last error; the journal's notes are not
+    // for a host program's output.
+    databin::IgnoredEvents events;
+    databin::Opening opening = databin::openForReading(path, events);
     if (opening) {
         archive->open.emplace(std::move(*opening));
         return DATABIN_OK;

@@ -1,6 +1,7 @@
 // The ngpcCompact command: "ngpcCompact ARCHIVE [--force] [--dry-run]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "databin/write/compact.h"
 
 namespace cli {
@@ -16,7 +17,8 @@ int compactCommand(const CommandArgs& args) {
                     "compact an archive of no entries, or one that would lose more than half");
     parser.add_flag("--dry-run", options.dryRun, "print what would be reclaimed and change nothing");
     if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
-    return exitStatusFor(databin::compactArchive(archivePath, options));
+    ConsoleEvents events;
+    return exitStatusFor(databin::compactArchive(archivePath, events, options));
 }
 
 }  // namespace cli

@@ -100,7 +100,8 @@ int putBack(const std::string& folder, const std::string& archive, std::FILE* an
     databin::ImportDirOptions options;
     options.threadCount = threadCount();
     options.confirm = confirm;
-    return exitStatusFor(databin::importDir(folder, archive, options));
+    ConsoleEvents events;
+    return exitStatusFor(databin::importDir(folder, archive, events, options));
 }
 
 // The lines below fit a console window's 80 columns: 79 at most, so that none wraps there.

@@ -51,6 +51,69 @@ struct LineMaker {
         return format("Checked %" PRIu64 " entries: %" PRIu64 " damaged, %" PRIu64 " bytes decoded\n", event.checked,
                       event.damaged, event.decodedBytes);
     }
+    std::string operator()(const databin::OffsetTablePastEndEvent& event) const {
+        return format("ERROR!! Damaged databin file: its offset table of %" PRIu32
+                      " entries runs past the end of the file.\n",
+                      event.fileCount);
+    }
+    std::string operator()(const databin::ArchiveUnopenableEvent& event) const {
+        const std::string path = databin::printable(event.path);
+        switch (event.user) {
+            case databin::ArchiveUser::DirectoryImport:
+                return format("ERROR!! Can't read the databin file %s\n", path.c_str());
+            case databin::ArchiveUser::Compaction:
+                return format("ERROR!! Can't open databin file %s\n", path.c_str());
+            case databin::ArchiveUser::Reader:
+                break;
+        }
+        return format("ERROR!! Can't open the databin file %s\n", path.c_str());
+    }
+    std::string operator()(const databin::ArchiveTooShortEvent& event) const {
+        return format("ERROR!! %s is %" PRIu64 " bytes, too short to be a databin file.\n",
+                      databin::printable(event.path).c_str(), event.size);
+    }
+    std::string operator()(const databin::ArchiveBusyEvent& event) const {
+        return format("ERROR!! %s is being updated; try again once the update is done.\n",
+                      databin::printable(event.path).c_str());
+    }
+    std::string operator()(const databin::UnfinishedUpdateLockedEvent& event) const {
+        return format("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
+                      databin::printable(event.path).c_str());
+    }
+    std::string operator()(const databin::ForeignJournalEvent& event) const {
+        const std::string journal = databin::printable(event.journalPath);
+        const std::string archive = databin::printable(event.archivePath);
+        const int reasonLength = static_cast<int>(event.reason.size());
+        if (!event.updating) {
+            return format("Ignored %s (%.*s): not the journal of %s.\n", journal.c_str(), reasonLength,
+                          event.reason.data(), archive.c_str());
+        }
+        return format("ERROR!! %s (%.*s) is not the journal of %s; the archive is not changed while it lies there.\n",
+                      journal.c_str(), reasonLength, event.reason.data(), archive.c_str());
+    }
+    std::string operator()(const databin::UnjudgedJournalEvent& event) const {
+        return format(
+            "ERROR!! %s (%.*s) may hold an unfinished update of %s; the archive is not read while it lies there.\n",
+            databin::printable(event.journalPath).c_str(), static_cast<int>(event.reason.size()), event.reason.data(),
+            databin::printable(event.archivePath).c_str());
+    }
+    std::string operator()(const databin::RollbackEvent& event) const {
+        if (event.done) {
+            return format("Rolled back an unfinished update of %s.\n", databin::printable(event.archivePath).c_str());
+        }
+        return format("ERROR!! Rolling back the unfinished update of %s failed; its journal %s is kept.\n",
+                      databin::printable(event.archivePath).c_str(), databin::printable(event.journalPath).c_str());
+    }
+    std::string operator()(const databin::SearchBeginEvent& /*event*/) const { return {}; }  // no line of its own
+    std::string operator()(const databin::EntryFoundEvent& event) const {
+        return format("Entry %" PRIu32 ": %s, %s, %" PRIu64 " match%s, the first at 0x%" PRIX64 "\n", event.entryNumber,
+                      databin::printable(event.name).c_str(), databin::printable(event.kind).c_str(), event.matchCount,
+                      event.matchCount == 1 ? "" : "es", event.firstMatch);
+    }
+    std::string operator()(const databin::SearchSummaryEvent& event) const {
+        return format("Searched %" PRIu64 " entries: %" PRIu64 " matched, %" PRIu64 " bytes searched\n",
+                      event.entriesSearched, event.entriesMatched, event.bytesSearched);
+    }
 };
 
 }  // namespace
@@ -59,6 +122,8 @@ std::string lineOf(const databin::Event& event) { return std::visit(LineMaker{},
 
 void ConsoleEvents::report(const databin::Event& event) {
     const std::string line = lineOf(event);
+    if (line.empty()) return;
+    if (progress_ != nullptr) progress_->clear();
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 

@@ -5,16 +5,21 @@
 #include <string>
 
 #include "databin/base/events.h"
+#include "databin/base/progress.h"
 
 namespace cli {
 
 // The line that reports `event`, with its line end.
 std::string lineOf(const databin::Event& event);
 
-// Prints the line of each event on standard output.
+// Prints the line of each event on standard output, clearing `progress`'s line first when given.
 class ConsoleEvents : public databin::EventSink {
 public:
+    explicit ConsoleEvents(databin::ProgressObserver* progress = nullptr) : progress_(progress) {}
     void report(const databin::Event& event) override;
+
+private:
+    databin::ProgressObserver* progress_;
 };
 
 }  // namespace cli

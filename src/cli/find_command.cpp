@@ -5,6 +5,8 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/entry_selector.h"
+#include "cli/event_lines.h"
+#include "cli/find_json_events.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/read/find.h"
@@ -78,9 +80,14 @@ int findCommand(const CommandArgs& args) {
         return reportUsageError(args, databin::badSelectorMessage(*selection.badWord));
     }
     ProgressLine progress;
-    return exitStatusFor(databin::findInArchive(archivePath, selection.selection, request,
-                                                json ? databin::FindFormat::Json : databin::FindFormat::Text, &progress,
-                                                threadCount()));
+    ConsoleEvents lines(&progress);
+    FindJsonEvents document([&progress](std::string_view text) {
+        progress.clear();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    });
+    databin::EventSink& events = json ? static_cast<databin::EventSink&>(document) : lines;
+    return exitStatusFor(
+        databin::findInArchive(archivePath, selection.selection, request, events, &progress, threadCount()));
 }
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "databin/write/import.h"
 
 namespace cli {
@@ -45,7 +46,9 @@ int importCommand(const CommandArgs& args) {
         return kExitOk;
     }
     databin::DataBin dataBin;
-    (void)databin::importEntry(dataBin, args[1], args[2], *destFileId);  // every outcome has been reported already
+    ConsoleEvents events;
+    // every outcome has been reported already
+    (void)databin::importEntry(dataBin, args[1], args[2], *destFileId, events);
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "cli/progress_line.h"
 #include "cli/thread_count.h"
 #include "databin/write/import_dir.h"
@@ -31,7 +32,8 @@ int importDirCommand(const CommandArgs& args) {
     ProgressLine progress;
     options.threadCount = threadCount();
     options.progress = &progress;
-    return exitStatusFor(databin::importDir(dir, archive, options));
+    ConsoleEvents events;
+    return exitStatusFor(databin::importDir(dir, archive, events, options));
 }
 
 }  // namespace cli

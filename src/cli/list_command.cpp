@@ -1,6 +1,7 @@
 // The ngpcList command: "ngpcList ARCHIVE [--json] [--kinds]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/event_lines.h"
 #include "cli/thread_count.h"
 #include "databin/read/list.h"
 
@@ -15,9 +16,10 @@ int listCommand(const CommandArgs& args) {
     parser.add_flag("--json", json, "print one JSON document instead of a table");
     parser.add_flag("--kinds", kinds, "print only the count of entries of each kind");
     if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
-    return exitStatusFor(databin::listArchive(archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text,
-                                              kinds ? databin::ListScope::KindsOnly : databin::ListScope::Everything,
-                                              threadCount()));
+    ConsoleEvents events;
+    return exitStatusFor(
+        databin::listArchive(archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text, events,
+                             kinds ? databin::ListScope::KindsOnly : databin::ListScope::Everything, threadCount()));
 }
 
 }  // namespace cli

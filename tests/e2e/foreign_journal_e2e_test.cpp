@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/format/index.h"
 #include "databin/store/journal.h"
 #include "support/import_archive.h"
@@ -14,6 +15,9 @@
 #include "support/scratch_dir.h"
 
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 namespace fs = std::filesystem;
 using archive_builder::Bytes;
@@ -27,7 +31,7 @@ void leaveCutShortUpdate(const Bytes& before) {
     {
         const std::optional<platform::File> file = platform::File::openForRead("archive.bin");
         databin::DataBin dataBin;
-        ASSERT_TRUE(databin::loadIndexFrom(dataBin, *file));
+        ASSERT_TRUE(databin::loadIndexFrom(dataBin, *file, console));
         const databin::JournalPlan plan{.oldLength = dataBin.archiveSize,
                                         .tailPos = dataBin.archiveSize - 40,
                                         .indexCrc = databin::indexCrcOf(dataBin),

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -50,8 +52,88 @@ struct VerifySummaryEvent {
     std::uint64_t decodedBytes = 0;
 };
 
+// The archive's offset table of `fileCount` entries runs past the end of the file.
+struct OffsetTablePastEndEvent {
+    std::uint32_t fileCount = 0;
+};
+
+// Who asked for an archive that names no regular file: each words it as it always has.
+enum class ArchiveUser { Reader, DirectoryImport, Compaction };
+
+// `path` names no regular file, or one that cannot be opened.
+struct ArchiveUnopenableEvent {
+    std::string_view path;
+    ArchiveUser user = ArchiveUser::Reader;
+};
+
+// The file at `path` is `size` bytes, shorter than the header.
+struct ArchiveTooShortEvent {
+    std::string_view path;
+    std::uint64_t size = 0;
+};
+
+// An update held the archive for all of the wait of a reading command.
+struct ArchiveBusyEvent {
+    std::string_view path;
+};
+
+// The archive has an unfinished update and cannot be opened for writing to roll it back.
+struct UnfinishedUpdateLockedEvent {
+    std::string_view path;
+};
+
+// The file at the journal's name is not the archive's journal, for `reason`: a reading command
+// reads on, an update (`updating`) does not begin.
+struct ForeignJournalEvent {
+    std::string_view journalPath;
+    std::string_view reason;
+    std::string_view archivePath;
+    bool updating = false;
+};
+
+// The journal cannot be read or judged, for `reason`: the archive is not read while it lies there.
+struct UnjudgedJournalEvent {
+    std::string_view journalPath;
+    std::string_view reason;
+    std::string_view archivePath;
+};
+
+// An unfinished update of the archive was rolled back (`done`), or rolling it back failed and its
+// journal is kept.
+struct RollbackEvent {
+    std::string_view archivePath;
+    std::string_view journalPath;
+    bool done = false;
+};
+
+// A search begins, for `needles` (bytes), letters of either case when `ignoreCase`.
+struct SearchBeginEvent {
+    std::span<const std::string> needles;
+    bool ignoreCase = false;
+};
+
+// Entry `entryNumber` (named `name`, of `kind`) holds a needle `matchCount` times, the first at
+// `firstMatch` in its content.
+struct EntryFoundEvent {
+    std::uint32_t entryNumber = 0;
+    std::string_view name;
+    std::string_view kind;
+    std::uint64_t matchCount = 0;
+    std::uint64_t firstMatch = 0;
+};
+
+// The search's closing count.
+struct SearchSummaryEvent {
+    std::uint64_t entriesSearched = 0;
+    std::uint64_t entriesMatched = 0;
+    std::uint64_t bytesSearched = 0;
+    std::uint64_t entriesDamaged = 0;
+};
+
 using Event = std::variant<EntryFaultEvent, UnpackCountEvent, OutputFileFailedEvent, OutputFolderFailedEvent,
-                           ExtractSummaryEvent, VerifySummaryEvent>;
+                           ExtractSummaryEvent, VerifySummaryEvent, OffsetTablePastEndEvent, ArchiveUnopenableEvent,
+                           ArchiveTooShortEvent, ArchiveBusyEvent, UnfinishedUpdateLockedEvent, ForeignJournalEvent,
+                           UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent>;
 
 // Receives the events of one operation, in the order they happen, on the thread that called the
 // operation.
@@ -59,6 +141,12 @@ class EventSink {
 public:
     virtual ~EventSink() = default;
     virtual void report(const Event& event) = 0;
+};
+
+// For a caller that words what goes wrong itself, or has checked beforehand that nothing will.
+class IgnoredEvents : public EventSink {
+public:
+    void report(const Event& /*event*/) override {}
 };
 
 }  // namespace databin

@@ -54,8 +54,4 @@ std::string_view faultKey(EntryFault fault) {
     return {};
 }
 
-void printProblem(const EntryProblem& problem) {
-    std::printf("ERROR!! Entry %" PRIu32 ": %s\n", problem.entryNumber, describeProblem(problem).c_str());
-}
-
 }  // namespace databin

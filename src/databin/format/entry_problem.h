@@ -15,7 +15,4 @@ std::string describeProblem(const EntryProblem& problem);
 // A short fixed key for the fault, as machine-readable output names it ("storedPastEnd" ...).
 std::string_view faultKey(EntryFault fault);
 
-// Prints "ERROR!! Entry N: " and the description, and a line end, to standard output.
-void printProblem(const EntryProblem& problem);
-
 }  // namespace databin

@@ -2,9 +2,6 @@
 #include "databin/format/index.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
-
 #include "databin/format/byte_order.h"
 
 namespace databin {
@@ -65,7 +62,7 @@ void DataBin::clear() {
     std::vector<DataBinEntry>().swap(entries);
 }
 
-bool readIndex(DataBin& dataBin, const platform::File& archive) {
+bool readIndex(DataBin& dataBin, const platform::File& archive, EventSink& events) {
     dataBin.clear();
     dataBin.headerBytes = {};
     const std::optional<std::uint64_t> archiveSize = archive.size();
@@ -77,9 +74,7 @@ bool readIndex(DataBin& dataBin, const platform::File& archive) {
     const DataBinHeader header = dataBin.header();
     const std::uint64_t tableEnd = kTableStart + std::uint64_t{header.fileCount} * kTableValueSize;
     if (header.fileCount != 0 && tableEnd > dataBin.archiveSize) {
-        std::printf("ERROR!! Damaged databin file: its offset table of %" PRIu32
-                    " entries runs past the end of the file.\n",
-                    header.fileCount);
+        events.report(OffsetTablePastEndEvent{header.fileCount});
         return false;
     }
     readRecordPositions(dataBin, archive, header.fileCount, header.tableBase);
@@ -93,15 +88,16 @@ std::optional<EntryProblem> recordProblem(const DataBin& dataBin, std::uint32_t 
     return EntryProblem{entryNumber, EntryFault::RecordPastEnd, recordPos, 0};
 }
 
-void reportRecordProblems(const DataBin& dataBin) {
+void reportRecordProblems(const DataBin& dataBin, EventSink& events) {
     for (std::uint32_t i = 0; i < dataBin.entries.size(); ++i) {
-        if (const std::optional<EntryProblem> problem = recordProblem(dataBin, i)) printProblem(*problem);
+        if (const std::optional<EntryProblem> problem = recordProblem(dataBin, i))
+            events.report(EntryFaultEvent{*problem});
     }
 }
 
-bool loadIndexFrom(DataBin& dataBin, const platform::File& archive) {
-    if (!readIndex(dataBin, archive)) return false;
-    reportRecordProblems(dataBin);
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive, EventSink& events) {
+    if (!readIndex(dataBin, archive, events)) return false;
+    reportRecordProblems(dataBin, events);
     return true;
 }
 

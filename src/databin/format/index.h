@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "databin/base/events.h"
 #include "databin/format/entry_problem.h"
 #include "databin/format/layout.h"
 #include "platform/file.h"
@@ -24,11 +25,11 @@ struct DataBin {
     void clear();
 };
 
-// Fills `dataBin` from the open `archive`: its size, header, offset table and records. Prints
-// an error line and returns false when the offset table runs past the end of the file. Records
+// Fills `dataBin` from the open `archive`: its size, header, offset table and records. Reports
+// an OffsetTablePastEndEvent and returns false when the offset table runs past the end of the file. Records
 // that lie past the end of the file keep zeros for their missing bytes and are not reported
 // here: see recordProblem().
-bool readIndex(DataBin& dataBin, const platform::File& archive);
+bool readIndex(DataBin& dataBin, const platform::File& archive, EventSink& events);
 
 // The problem of entry `entryNumber`'s record, when it runs past the end of the file.
 std::optional<EntryProblem> recordProblem(const DataBin& dataBin, std::uint32_t entryNumber);
@@ -41,11 +42,11 @@ inline std::uint64_t storedInFile(const DataBin& dataBin, const DataBinHeader& h
     return std::min<std::uint64_t>(entry.storedSize, available);
 }
 
-// One error line for each record that runs past the end of the file, in table order.
-void reportRecordProblems(const DataBin& dataBin);
+// One EntryFaultEvent for each record that runs past the end of the file, in table order.
+void reportRecordProblems(const DataBin& dataBin, EventSink& events);
 
 // readIndex, then reportRecordProblems: the index as the unpack and the commands that write the
 // archive load it.
-bool loadIndexFrom(DataBin& dataBin, const platform::File& archive);
+bool loadIndexFrom(DataBin& dataBin, const platform::File& archive, EventSink& events);
 
 }  // namespace databin

@@ -213,9 +213,9 @@ bool makeModFolder(const std::string& dir, bool force, EventSink& events) {
 
 DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
                          EventSink& events, ProgressObserver* progress, unsigned threadCount) {
-    const std::optional<OpenArchive> oldArchive = openArchive(oldPath);
+    const std::optional<OpenArchive> oldArchive = openArchive(oldPath, events);
     if (!oldArchive) return DiffOutcome::Unreadable;
-    const std::optional<OpenArchive> newArchive = openArchive(newPath);
+    const std::optional<OpenArchive> newArchive = openArchive(newPath, events);
     if (!newArchive) return DiffOutcome::Unreadable;
     const bool extracting = !options.extractDir.empty();
     if (extracting && !makeModFolder(options.extractDir, options.force, events)) return DiffOutcome::Different;

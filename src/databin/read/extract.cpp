@@ -88,7 +88,7 @@ private:
 
 ReadOutcome extractEntries(const std::string& archivePath, const std::string& outDir, const EntrySelection& selection,
                            EventSink& events, ProgressObserver* progress, unsigned threadCount, ExtractNaming naming) {
-    std::optional<OpenArchive> archive = openArchive(archivePath);
+    std::optional<OpenArchive> archive = openArchive(archivePath, events);
     if (!archive) return ReadOutcome::Unreadable;
     // Every entry makes the folder whatever the archive holds, as the unpack makes _outData/;
     // selectors make it only once they pick an entry.

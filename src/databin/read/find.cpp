@@ -1,12 +1,9 @@
 // Finding needles in entries: a sink that searches each entry where it is read, on a worker or
-// piece by piece as the walk hands it over, and the text and JSON reports.
+// piece by piece as the walk hands it over, and the search of an archive reported as events.
 #include "databin/read/find.h"
 
 #include <any>
-#include <cinttypes>
-#include <cstdio>
 
-#include "databin/base/printable.h"
 #include "databin/format/entry_kind.h"
 #include "databin/format/output_name.h"
 #include "databin/read/needle_search.h"
@@ -61,21 +58,6 @@ private:
 
 }  // namespace
 
-std::string foundLine(const FoundEntry& found) {
-    char counts[96];
-    std::snprintf(counts, sizeof counts, ", %" PRIu64 " match%s, the first at 0x%" PRIX64, found.matchCount,
-                  found.matchCount == 1 ? "" : "es", found.firstMatch);
-    return "Entry " + std::to_string(found.entryNumber) + ": " + printable(found.name) + ", " + printable(found.kind) +
-           counts;
-}
-
-std::string searchedLine(const FindTotals& totals) {
-    char line[128];
-    std::snprintf(line, sizeof line, "Searched %" PRIu64 " entries: %" PRIu64 " matched, %" PRIu64 " bytes searched",
-                  totals.entriesSearched, totals.entriesMatched, totals.bytesSearched);
-    return line;
-}
-
 FindTotals findInEntries(const DataBin& dataBin, const platform::File& archive, const EntrySelection& selection,
                          const FindRequest& request, const FindReport& report, ProgressObserver* progress,
                          unsigned threadCount) {
@@ -85,36 +67,20 @@ FindTotals findInEntries(const DataBin& dataBin, const platform::File& archive, 
 }
 
 FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& selection, const FindRequest& request,
-                          FindFormat format, ProgressObserver* progress, unsigned threadCount) {
-    std::optional<OpenArchive> archive = openArchive(archivePath);
+                          EventSink& events, ProgressObserver* progress, unsigned threadCount) {
+    std::optional<OpenArchive> archive = openArchive(archivePath, events);
     if (!archive) return FindOutcome::Unreadable;
-    FindJsonWriter json([progress](std::string_view text) {
-        if (progress != nullptr) progress->clear();
-        std::fwrite(text.data(), 1, text.size(), stdout);
-    });
+    events.report(SearchBeginEvent{request.needles, request.ignoreCase});
     FindReport report;
-    if (format == FindFormat::Text) {
-        report.problem = [&](const EntryProblem& problem) {
-            if (progress != nullptr) progress->clear();
-            printProblem(problem);
-        };
-        report.found = [&](const FoundEntry& entry) {
-            if (progress != nullptr) progress->clear();
-            std::printf("%s\n", foundLine(entry).c_str());
-        };
-    } else {
-        json.begin(request);
-        report.problem = [&json](const EntryProblem& problem) { json.problem(problem); };
-        report.found = [&json](const FoundEntry& entry) { json.found(entry); };
-    }
+    report.problem = [&events](const EntryProblem& problem) { events.report(EntryFaultEvent{problem}); };
+    report.found = [&events](const FoundEntry& entry) {
+        events.report(EntryFoundEvent{entry.entryNumber, entry.name, entry.kind, entry.matchCount, entry.firstMatch});
+    };
     const FindTotals totals =
         findInEntries(archive->dataBin, archive->file, selection, request, report, progress, threadCount);
     if (progress != nullptr) progress->clear();
-    if (format == FindFormat::Text) {
-        std::printf("%s\n", searchedLine(totals).c_str());
-    } else {
-        json.end(totals);
-    }
+    events.report(
+        SearchSummaryEvent{totals.entriesSearched, totals.entriesMatched, totals.bytesSearched, totals.entriesDamaged});
     return totals.entriesMatched > 0 ? FindOutcome::Matched : FindOutcome::NothingMatched;
 }
 

@@ -50,39 +50,12 @@ FindTotals findInEntries(const DataBin& dataBin, const platform::File& archive, 
                          const FindRequest& request, const FindReport& report, ProgressObserver* progress = nullptr,
                          unsigned threadCount = 1);
 
-// The text report's line for `found`, without its line end:
-// "Entry N: NAME, KIND, M matches, the first at 0xOFFSET".
-std::string foundLine(const FoundEntry& found);
-// The text report's last line, without its line end: "Searched N entries: M matched, B bytes searched".
-std::string searchedLine(const FindTotals& totals);
-
-// The JSON document of a search, written as it goes: {"needles": [...hex], "ignoreCase": ...,
-// "entries": [...], "problems": [...], "summary": {...}}, laid out as nlohmann-json dumps it
-// whole with two-space indentation. Each entry's text is handed to `write` as it is found; the
-// problems, which come after the entries, are kept as their text until end().
-class FindJsonWriter {
-public:
-    explicit FindJsonWriter(std::function<void(std::string_view text)> write) : write_(std::move(write)) {}
-    void begin(const FindRequest& request);
-    void found(const FoundEntry& entry);
-    void problem(const EntryProblem& problem);
-    void end(const FindTotals& totals);
-
-private:
-    std::function<void(std::string_view text)> write_;
-    bool anyEntry_ = false;
-    std::string problems_;  // the problems' array, without its brackets
-};
-
-enum class FindFormat { Text, Json };
 enum class FindOutcome { Matched, NothingMatched, Unreadable };
 
-// Searches the archive at `archivePath` and prints, as text, each damaged entry's error lines
-// (as ngpcVerify words them), one line per entry that holds a needle
-// ("Entry N: NAME, KIND, M matches, the first at 0xOFFSET") and the summary line
-// "Searched N entries: M matched, B bytes searched"; or, as JSON, one document of the same,
-// written as the search goes (FindJsonWriter).
+// Searches the archive at `archivePath` and reports to `events`, in order: the search's beginning,
+// each damaged entry's faults (as ngpcVerify words them) and each entry that holds a needle, in
+// entry order, then the closing count.
 FindOutcome findInArchive(const std::string& archivePath, const EntrySelection& selection, const FindRequest& request,
-                          FindFormat format, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
+                          EventSink& events, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 
 }  // namespace databin

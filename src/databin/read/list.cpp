@@ -236,8 +236,9 @@ bool writeKinds(const OpenArchive& archive, ListFormat format, unsigned threadCo
 
 }  // namespace
 
-ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope, unsigned threadCount) {
-    std::optional<OpenArchive> archive = openArchive(archivePath);
+ReadOutcome listArchive(const std::string& archivePath, ListFormat format, EventSink& events, ListScope scope,
+                        unsigned threadCount) {
+    std::optional<OpenArchive> archive = openArchive(archivePath, events);
     if (!archive) return ReadOutcome::Unreadable;
     const bool damaged = scope == ListScope::KindsOnly ? writeKinds(*archive, format, threadCount)
                          : format == ListFormat::Json  ? writeJsonAsItGoes(*archive, threadCount)

@@ -80,7 +80,7 @@ private:
 // Lists the archive at `archivePath` on standard output, its entries' first bytes read on
 // `threadCount` threads. KindsOnly prints the error lines of the damaged entries and the kinds
 // table (or the JSON of the kinds alone).
-ReadOutcome listArchive(const std::string& archivePath, ListFormat format, ListScope scope = ListScope::Everything,
-                        unsigned threadCount = 1);
+ReadOutcome listArchive(const std::string& archivePath, ListFormat format, EventSink& events,
+                        ListScope scope = ListScope::Everything, unsigned threadCount = 1);
 
 }  // namespace databin

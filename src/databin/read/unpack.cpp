@@ -68,14 +68,14 @@ bool unpackOnThreads(const DataBin& dataBin, const platform::File& archive, cons
 }  // namespace
 
 bool unpackArchive(const std::string& archivePath, EventSink& events, unsigned threadCount) {
-    Opening archive = openForReading(archivePath);
+    Opening archive = openForReading(archivePath, events);
     if (!archive) {
         // The unpack says nothing of an archive it cannot open; one that an update holds has,
         // for all it can tell, an unfinished update it cannot roll back.
-        if (archive.failure() == OpenFailure::Busy) reportUnfinishedUpdate(archivePath);
+        if (archive.failure() == OpenFailure::Busy) reportUnfinishedUpdate(archivePath, events);
         return false;
     }
-    reportRecordProblems(archive->dataBin);
+    reportRecordProblems(archive->dataBin, events);
     (void)makeDirs(kOutputDir);  // a failure shows up as the missing output directory
     return unpackOnThreads(archive->dataBin, archive->file, kOutputDir, threadCount, events);
 }

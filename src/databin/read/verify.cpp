@@ -32,7 +32,7 @@ private:
 
 ReadOutcome verifyArchive(const std::string& archivePath, EventSink& events, ProgressObserver* progress,
                           unsigned threadCount) {
-    std::optional<OpenArchive> archive = openArchive(archivePath);
+    std::optional<OpenArchive> archive = openArchive(archivePath, events);
     if (!archive) return ReadOutcome::Unreadable;
     VerifySink sink(events, progress);
     walkEntries(archive->dataBin, archive->file, EntrySelection::all(), ContentDepth::Whole, sink, progress,

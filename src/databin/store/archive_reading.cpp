@@ -1,10 +1,6 @@
 // Opening an archive for reading.
 #include "databin/store/archive_reading.h"
 
-#include <cinttypes>
-#include <cstdio>
-
-#include "databin/base/printable.h"
 #include "databin/store/archive_update.h"
 #include "databin/store/folder_path.h"
 #include "databin/store/lock_wait.h"
@@ -24,7 +20,7 @@ platform::File::Held holdForReading(const std::string& archivePath) {
 
 }  // namespace
 
-Opening openForReading(const std::string& archivePath) {
+Opening openForReading(const std::string& archivePath, EventSink& events) {
     for (bool settled = false;; settled = true) {
         platform::File::Held held = holdForReading(archivePath);
         if (!held.file) {
@@ -33,10 +29,10 @@ Opening openForReading(const std::string& archivePath) {
         }
         // The journal is looked at under the hold: no update can begin, or be half done, until
         // the archive is closed, so no mix of old and new bytes is read.
-        switch (journalBeforeReading(archivePath, *held.file, settled)) {
+        switch (journalBeforeReading(archivePath, *held.file, settled, events)) {
             case BeforeReading::Read: {
                 OpenArchive archive{std::move(*held.file), DataBin{}};
-                if (!readIndex(archive.dataBin, archive.file)) return OpenFailure::Damaged;
+                if (!readIndex(archive.dataBin, archive.file, events)) return OpenFailure::Damaged;
                 return archive;
             }
             case BeforeReading::Stop:
@@ -45,41 +41,38 @@ Opening openForReading(const std::string& archivePath) {
                 break;
         }
         held.file.reset();  // the rollback needs the archive to itself
-        if (!settleUnfinishedUpdate(archivePath)) return OpenFailure::Unsettled;
+        if (!settleUnfinishedUpdate(archivePath, events)) return OpenFailure::Unsettled;
     }
 }
 
-bool isArchiveFile(const std::string& archivePath, const char* cantOpenLine) {
+bool isArchiveFile(const std::string& archivePath, ArchiveUser user, EventSink& events) {
     const std::optional<std::uint64_t> size = platform::regularFileSize(archivePath);
     if (!size) {
-        std::printf(cantOpenLine, printable(archivePath).c_str());
+        events.report(ArchiveUnopenableEvent{archivePath, user});
         return false;
     }
     if (*size < kHeaderSize) {
-        std::printf("ERROR!! %s is %" PRIu64 " bytes, too short to be a databin file.\n",
-                    printable(archivePath).c_str(), *size);
+        events.report(ArchiveTooShortEvent{archivePath, *size});
         return false;
     }
     return true;
 }
 
-std::optional<OpenArchive> openArchive(const std::string& archivePath) {
-    constexpr const char* kCantOpen = "ERROR!! Can't open the databin file %s\n";
-    if (!isArchiveFile(archivePath, kCantOpen)) return std::nullopt;
-    Opening opening = openForReading(archivePath);
+std::optional<OpenArchive> openArchive(const std::string& archivePath, EventSink& events) {
+    if (!isArchiveFile(archivePath, ArchiveUser::Reader, events)) return std::nullopt;
+    Opening opening = openForReading(archivePath, events);
     if (opening) return std::move(*opening);
     if (opening.failure() == OpenFailure::Missing || opening.failure() == OpenFailure::Unreadable) {
-        std::printf(kCantOpen, printable(archivePath).c_str());
+        events.report(ArchiveUnopenableEvent{archivePath, ArchiveUser::Reader});
     } else if (opening.failure() == OpenFailure::Busy) {
-        std::printf("ERROR!! %s is being updated; try again once the update is done.\n",
-                    printable(archivePath).c_str());
+        events.report(ArchiveBusyEvent{archivePath});
     }
     return std::nullopt;
 }
 
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass& pass) {
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, EventSink& events, const IndexPass& pass) {
     std::optional<platform::File> archive = platform::File::openForRead(archivePath);
-    if (!archive || !loadIndexFrom(dataBin, *archive)) return false;
+    if (!archive || !loadIndexFrom(dataBin, *archive, events)) return false;
     (void)makeDirs(kOutputDir);  // a failure shows up when a pass tries to write
     if (pass != nullptr && !pass(dataBin, *archive, kOutputDir)) {
         dataBin.clear();

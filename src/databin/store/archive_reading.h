@@ -23,15 +23,15 @@ struct OpenArchive {
     DataBin dataBin;
 };
 
-// Why an archive could not be opened. Only the last two have printed their line already: the
+// Why an archive could not be opened. Only the last two have reported their event already: the
 // others are worded by each command as it always has.
 enum class OpenFailure {
     Missing,     // nothing is at the path
     Unreadable,  // it cannot be opened for reading
     Locked,      // for an update: it can be read, but not held for writing (another update has it, or no write access)
     Busy,        // for a reading command: an update held it for all of lockWait()
-    Unsettled,   // an unfinished update of it could not be rolled back: that line is out
-    Damaged,     // its offset table runs past the end of the file: that line is out
+    Unsettled,   // an unfinished update of it could not be rolled back: that event is out
+    Damaged,     // its offset table runs past the end of the file: that event is out
 };
 
 // An archive opened with its index read, or why not.
@@ -54,31 +54,29 @@ private:
 // The one way a reading command opens an archive: opens the archive at `archivePath` held
 // shared, waiting up to lockWait() for an update that has it to end, and keeps it so until the
 // archive is closed, so that no update begins while it is read; rolls back an update of it that
-// was cut short (see journalBeforeReading), then reads its index; creates nothing. Prints only
-// the lines of the Unsettled and Damaged failures.
-Opening openForReading(const std::string& archivePath);
+// was cut short (see journalBeforeReading), then reads its index; creates nothing. Reports the
+// journal's events and only those of the Unsettled and Damaged failures.
+Opening openForReading(const std::string& archivePath, EventSink& events);
 
 // For the commands that check the archive they are given (all but the unpack and the import):
 // true when `archivePath` names a regular file (a link to one included) that holds at least the
-// 48-byte header. Otherwise prints `cantOpenLine` (a printf format taking the path, escaped) for
-// a path that names no regular file (a folder, a FIFO, nothing), or
-// "ERROR!! PATH is N bytes, too short to be a databin file." and returns false.
-bool isArchiveFile(const std::string& archivePath, const char* cantOpenLine);
+// 48-byte header. Otherwise reports an ArchiveUnopenableEvent for `user` when the path names no
+// regular file (a folder, a FIFO, nothing), or an ArchiveTooShortEvent, and returns false.
+bool isArchiveFile(const std::string& archivePath, ArchiveUser user, EventSink& events);
 
-// openForReading for list, verify and extract, after isArchiveFile: a failure to open prints
-// "ERROR!! Can't open the databin file PATH" with the path's control bytes escaped, and an
-// archive an update holds "ERROR!! PATH is being updated; try again once the update is done.".
-std::optional<OpenArchive> openArchive(const std::string& archivePath);
+// openForReading for list, verify and extract, after isArchiveFile: a failure to open reports an
+// ArchiveUnopenableEvent, and an archive an update holds an ArchiveBusyEvent.
+std::optional<OpenArchive> openArchive(const std::string& archivePath, EventSink& events);
 
 // A pass runs over a loaded index while the archive is still open.
 using IndexPass = std::function<bool(DataBin& dataBin, const platform::File& archive, const std::string& outputDir)>;
 
 // Reads the index of the archive at `archivePath` as it lies, without settling an unfinished
 // update: fills `dataBin`, makes sure kOutputDir exists and runs `pass` if one is given.
-// Returns false, silently, when the archive cannot be opened; prints an error line and returns
+// Returns false, silently, when the archive cannot be opened; reports an event and returns
 // false when its offset table runs past the end of the file; returns the pass's result
 // otherwise. A record that lies past the end of the file keeps zeros for its missing bytes and
-// is reported with an error line.
-bool loadIndex(DataBin& dataBin, const std::string& archivePath, const IndexPass& pass = nullptr);
+// is reported with an event.
+bool loadIndex(DataBin& dataBin, const std::string& archivePath, EventSink& events, const IndexPass& pass = nullptr);
 
 }  // namespace databin

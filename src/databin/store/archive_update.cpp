@@ -1,10 +1,8 @@
 // The update path: lock, then read; space first; a rollback journal; recovery.
 #include "databin/store/archive_update.h"
 
-#include <cstdio>
 #include <numeric>
 
-#include "databin/base/printable.h"
 #include "databin/store/journal.h"
 #include "databin/store/lock_wait.h"
 #include "databin/store/placement.h"
@@ -22,7 +20,7 @@ std::optional<platform::File> lockArchive(const std::string& archivePath) {
     return std::nullopt;
 }
 
-Opening openForUpdate(const std::string& archivePath) {
+Opening openForUpdate(const std::string& archivePath, EventSink& events) {
     // The lock comes first, and the index is read through it: another update cannot change the
     // archive between the reading and the writing.
     std::optional<platform::File> archive = lockArchive(archivePath);
@@ -30,15 +28,14 @@ Opening openForUpdate(const std::string& archivePath) {
         if (!platform::pathExists(archivePath)) return OpenFailure::Missing;
         return platform::File::openForRead(archivePath) ? OpenFailure::Locked : OpenFailure::Unreadable;
     }
-    if (!settleUnfinishedUpdateLocked(archivePath, *archive)) return OpenFailure::Unsettled;
+    if (!settleUnfinishedUpdateLocked(archivePath, *archive, events)) return OpenFailure::Unsettled;
     OpenArchive opened{std::move(*archive), DataBin{}};
-    if (!loadIndexFrom(opened.dataBin, opened.file)) return OpenFailure::Damaged;
+    if (!loadIndexFrom(opened.dataBin, opened.file, events)) return OpenFailure::Damaged;
     return opened;
 }
 
-void reportUnfinishedUpdate(const std::string& archivePath) {
-    std::printf("ERROR!! %s has an unfinished update, and it cannot be opened for writing to roll it back.\n",
-                printable(archivePath).c_str());
+void reportUnfinishedUpdate(const std::string& archivePath, EventSink& events) {
+    events.report(UnfinishedUpdateLockedEvent{archivePath});
 }
 
 namespace {
@@ -49,38 +46,31 @@ enum class Purpose { Reading, Updating };
 // removed: a reading command reads on as if it were absent; an update does not begin, as its own
 // journal could not be made there.
 void reportForeignJournal(const std::string& archivePath, const std::string& journalPath, const JournalLook& look,
-                          Purpose purpose) {
-    const std::string journal = printable(journalPath);
-    const std::string archive = printable(archivePath);
-    if (purpose == Purpose::Reading) {
-        std::printf("Ignored %s (%s): not the journal of %s.\n", journal.c_str(), look.reason, archive.c_str());
-    } else {
-        std::printf("ERROR!! %s (%s) is not the journal of %s; the archive is not changed while it lies there.\n",
-                    journal.c_str(), look.reason, archive.c_str());
-    }
+                          Purpose purpose, EventSink& events) {
+    events.report(ForeignJournalEvent{journalPath, look.reason, archivePath, purpose == Purpose::Updating});
 }
 
 // A journal that cannot be read or judged may be the only record of an update cut short: no
 // command reads the archive while it lies there.
-void reportUnjudgedJournal(const std::string& archivePath, const std::string& journalPath, const JournalLook& look) {
-    std::printf("ERROR!! %s (%s) may hold an unfinished update of %s; the archive is not read while it lies there.\n",
-                printable(journalPath).c_str(), look.reason, printable(archivePath).c_str());
+void reportUnjudgedJournal(const std::string& archivePath, const std::string& journalPath, const JournalLook& look,
+                           EventSink& events) {
+    events.report(UnjudgedJournalEvent{journalPath, look.reason, archivePath});
 }
 
-bool settleLocked(const std::string& archivePath, platform::File& archive, Purpose purpose) {
+bool settleLocked(const std::string& archivePath, platform::File& archive, Purpose purpose, EventSink& events) {
     const std::string journalPath = journalPathFor(archivePath);
     const JournalLook look = lookAtJournal(journalPath, archive);
     switch (look.kind) {
         case JournalKind::Absent:
             return true;
         case JournalKind::Foreign:
-            reportForeignJournal(archivePath, journalPath, look, purpose);
+            reportForeignJournal(archivePath, journalPath, look, purpose, events);
             return purpose == Purpose::Reading;
         case JournalKind::Unjudged:
             if (purpose == Purpose::Reading) {
-                reportUnjudgedJournal(archivePath, journalPath, look);
+                reportUnjudgedJournal(archivePath, journalPath, look, events);
             } else {
-                reportForeignJournal(archivePath, journalPath, look, purpose);
+                reportForeignJournal(archivePath, journalPath, look, purpose, events);
             }
             return false;
         case JournalKind::Torn:
@@ -93,17 +83,17 @@ bool settleLocked(const std::string& archivePath, platform::File& archive, Purpo
     if (rollBack(journalPath, archive) == Rollback::Done) {
         // Should the removal fail, the next command rolls back again, to the same bytes.
         (void)removeJournal(journalPath);
-        std::printf("Rolled back an unfinished update of %s.\n", printable(archivePath).c_str());
+        events.report(RollbackEvent{archivePath, journalPath, true});
         return true;
     }
-    std::printf("ERROR!! Rolling back the unfinished update of %s failed; its journal %s is kept.\n",
-                printable(archivePath).c_str(), printable(journalPath).c_str());
+    events.report(RollbackEvent{archivePath, journalPath, false});
     return false;
 }
 
 }  // namespace
 
-BeforeReading journalBeforeReading(const std::string& archivePath, const platform::File& archive, bool settled) {
+BeforeReading journalBeforeReading(const std::string& archivePath, const platform::File& archive, bool settled,
+                                   EventSink& events) {
     const std::string journalPath = journalPathFor(archivePath);
     if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return BeforeReading::Read;
     const JournalLook look = lookAtJournal(journalPath, archive);
@@ -111,10 +101,10 @@ BeforeReading journalBeforeReading(const std::string& archivePath, const platfor
         case JournalKind::Absent:
             return BeforeReading::Read;
         case JournalKind::Foreign:
-            reportForeignJournal(archivePath, journalPath, look, Purpose::Reading);
+            reportForeignJournal(archivePath, journalPath, look, Purpose::Reading, events);
             return BeforeReading::Read;
         case JournalKind::Unjudged:
-            reportUnjudgedJournal(archivePath, journalPath, look);
+            reportUnjudgedJournal(archivePath, journalPath, look, events);
             return BeforeReading::Stop;
         case JournalKind::Torn:
         case JournalKind::OtherState:
@@ -124,11 +114,11 @@ BeforeReading journalBeforeReading(const std::string& archivePath, const platfor
     }
     if (!settled) return BeforeReading::Settle;
     // Rolled back a moment ago, and cut short again since.
-    reportUnfinishedUpdate(archivePath);
+    reportUnfinishedUpdate(archivePath, events);
     return BeforeReading::Stop;
 }
 
-bool settleUnfinishedUpdate(const std::string& archivePath) {
+bool settleUnfinishedUpdate(const std::string& archivePath, EventSink& events) {
     const std::string journalPath = journalPathFor(archivePath);
     if (platform::pathKindOf(journalPath) == platform::PathKind::Missing) return true;
     JournalLook look;
@@ -142,10 +132,10 @@ bool settleUnfinishedUpdate(const std::string& archivePath) {
         case JournalKind::Absent:
             return true;
         case JournalKind::Foreign:
-            reportForeignJournal(archivePath, journalPath, look, Purpose::Reading);
+            reportForeignJournal(archivePath, journalPath, look, Purpose::Reading, events);
             return true;
         case JournalKind::Unjudged:
-            reportUnjudgedJournal(archivePath, journalPath, look);
+            reportUnjudgedJournal(archivePath, journalPath, look, events);
             return false;
         case JournalKind::Torn:
         case JournalKind::OtherState:
@@ -153,15 +143,15 @@ bool settleUnfinishedUpdate(const std::string& archivePath) {
             break;
     }
     std::optional<platform::File> archive = lockArchive(archivePath);
-    if (archive) return settleLocked(archivePath, *archive, Purpose::Reading);
+    if (archive) return settleLocked(archivePath, *archive, Purpose::Reading, events);
     // Only an update cut short leaves bytes to undo; any other journal never blocks a read.
     if (look.kind != JournalKind::Pending) return true;
-    reportUnfinishedUpdate(archivePath);
+    reportUnfinishedUpdate(archivePath, events);
     return false;
 }
 
-bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive) {
-    return settleLocked(archivePath, archive, Purpose::Updating);
+bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive, EventSink& events) {
+    return settleLocked(archivePath, archive, Purpose::Updating, events);
 }
 
 ArchiveUpdate::ArchiveUpdate(platform::File& archive, std::string archivePath, DataBin& dataBin,

@@ -37,36 +37,37 @@ enum class BeforeReading {
 // update of ARCHIVE; the archive is not read while it lies there.", Stop. The archive's own
 // journal: Settle, unless `settled` says that has just been done; then one with nothing to undo
 // is read past, and an update cut short since gives the unfinished-update line below and Stop.
-BeforeReading journalBeforeReading(const std::string& archivePath, const platform::File& archive, bool settled);
+BeforeReading journalBeforeReading(const std::string& archivePath, const platform::File& archive, bool settled,
+                                   EventSink& events);
 
 // The settling a reading command asks for (BeforeReading::Settle), without holding the archive.
 // Without a journal beside the archive it returns true, silently. With one that holds an update
-// of this archive cut short, it takes the archive's lock and rolls the update back, printing
-// "Rolled back an unfinished update of ARCHIVE."; true. When the archive cannot be locked or
-// rolled back, prints one error line and returns false: the caller then does nothing, as the
-// archive may hold a mix of old and new bytes. A journal of the archive's own with nothing to
+// of this archive cut short, it takes the archive's lock and rolls the update back, reporting a
+// RollbackEvent ("Rolled back an unfinished update of ARCHIVE."); true. When the archive cannot be
+// locked or rolled back, reports one error event and returns false: the caller then does nothing,
+// as the archive may hold a mix of old and new bytes. A journal of the archive's own with nothing to
 // undo (torn, or of another state of it) is removed silently when the archive can be locked,
 // and left otherwise; a file there that is not the archive's own journal is reported in one line
 // and left alone. Both are read past: true. One that cannot be read or judged is reported as
 // journalBeforeReading does: false.
-bool settleUnfinishedUpdate(const std::string& archivePath);
+bool settleUnfinishedUpdate(const std::string& archivePath, EventSink& events);
 
-// Prints "ERROR!! ARCHIVE has an unfinished update, and it cannot be opened for writing to roll it
-// back.": also the unpack's words for an archive that an update holds.
-void reportUnfinishedUpdate(const std::string& archivePath);
+// Reports an UnfinishedUpdateLockedEvent: also the unpack's event for an archive that an update
+// holds.
+void reportUnfinishedUpdate(const std::string& archivePath, EventSink& events);
 
 // The same for an update that already holds the lock on `archive`, opened with lockArchive(),
 // except that a file at the journal's name that is not the archive's own journal, or cannot be
 // read or judged, is reported with an error line and makes it return false: the update's own
 // journal cannot be made there.
-bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive);
+bool settleUnfinishedUpdateLocked(const std::string& archivePath, platform::File& archive, EventSink& events);
 
 // The one way a writing command opens an archive: locks it (lockArchive), rolls back an
 // unfinished update of it, then reads its index through the locked handle, reporting every record
 // that runs past the end of the file. When it cannot be locked, says whether anything is at the
-// path (Missing), can be read (Unreadable) or only not be held (Locked). Prints only the lines
+// path (Missing), can be read (Unreadable) or only not be held (Locked). Reports only the events
 // of the Unsettled and Damaged failures, and those of the records.
-Opening openForUpdate(const std::string& archivePath);
+Opening openForUpdate(const std::string& archivePath, EventSink& events);
 
 // One entry an update replaces, and the most bytes its new stored bytes may take.
 struct EntryChange {

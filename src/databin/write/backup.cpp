@@ -39,8 +39,8 @@ bool writeContent(platform::File& file, EntryReader& reader, std::uint32_t entry
 }
 
 // The lines of a backup stopped by a damaged entry.
-void reportDamaged(const EntryProblem& problem) {
-    printProblem(problem);
+void reportDamaged(const EntryProblem& problem, EventSink& events) {
+    events.report(EntryFaultEvent{problem});
     std::printf("ERROR!! A backup cannot hold entry %" PRIu32
                 " as it is, so nothing is changed; --force backs up what can be read.\n",
                 problem.entryNumber);
@@ -55,7 +55,7 @@ void removeAll(const std::vector<std::string>& paths) {
 // (NameTaken in `refusal`), or when `wholeOnly` and an entry read here is damaged (Damaged).
 std::optional<std::vector<bool>> keptFiles(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                                            const std::vector<std::string>& names, EntryReader& reader, bool wholeOnly,
-                                           BackupResult& refusal) {
+                                           BackupResult& refusal, EventSink& events) {
     std::vector<bool> kept(names.size(), false);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string path = joinPath(backupDir, names[i]);
@@ -63,7 +63,7 @@ std::optional<std::vector<bool>> keptFiles(const std::string& backupDir, const s
         std::optional<EntryProblem> problem;
         kept[i] = holdsContent(path, reader, entryNumbers[i], problem);
         if (problem && wholeOnly) {
-            reportDamaged(*problem);
+            reportDamaged(*problem, events);
             refusal = BackupResult::Damaged;
             return std::nullopt;
         }
@@ -89,17 +89,17 @@ std::vector<std::string> backupNames(const std::vector<std::uint32_t>& entryNumb
 
 BackupResult checkBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
-                         bool wholeOnly) {
+                         bool wholeOnly, EventSink& events) {
     EntryReader reader(dataBin, archive);
     BackupResult refusal = BackupResult::Written;
-    if (!keptFiles(backupDir, entryNumbers, names, reader, wholeOnly, refusal)) return refusal;
+    if (!keptFiles(backupDir, entryNumbers, names, reader, wholeOnly, refusal, events)) return refusal;
     for (std::size_t i = 0; i < entryNumbers.size() && wholeOnly; ++i) {
         std::optional<EntryProblem> problem;
         reader.readBounded(entryNumbers[i], [&](ByteView, bool last, const std::optional<EntryProblem>& found) {
             if (last) problem = found;
         });
         if (problem) {
-            reportDamaged(*problem);
+            reportDamaged(*problem, events);
             return BackupResult::Damaged;
         }
     }
@@ -108,10 +108,11 @@ BackupResult checkBackup(const std::string& backupDir, const std::vector<std::ui
 
 BackupResult writeBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
-                         const std::string& archivePath, bool wholeOnly) {
+                         const std::string& archivePath, bool wholeOnly, EventSink& events) {
     EntryReader reader(dataBin, archive);
     BackupResult refusal = BackupResult::Written;
-    const std::optional<std::vector<bool>> kept = keptFiles(backupDir, entryNumbers, names, reader, wholeOnly, refusal);
+    const std::optional<std::vector<bool>> kept =
+        keptFiles(backupDir, entryNumbers, names, reader, wholeOnly, refusal, events);
     if (!kept) return refusal;
     const std::string shownArchive = printable(archivePath);
     if (!makeDirs(backupDir) || !platform::isDirectory(backupDir)) {
@@ -148,7 +149,7 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
             file.reset();  // closed before its removal
             if (!written) return fail(path);
             removeWritten();
-            reportDamaged(*problem);
+            reportDamaged(*problem, events);
             return BackupResult::Damaged;
         }
         closer.close(std::move(*file), i, path, /*flushFirst=*/true);

@@ -24,11 +24,11 @@ enum class BackupResult {
 std::vector<std::string> backupNames(const std::vector<std::uint32_t>& entryNumbers, const DataBin& dataBin,
                                      const platform::File& archive);
 
-// What writeBackup would do, printing the same error line (the dry run's backup): Written when
-// it could write the backup. Reads every entry when `wholeOnly`.
+// What writeBackup would do, reporting the same damaged entry and printing the same error line (the dry run's backup):
+// Written when it could write the backup. Reads every entry when `wholeOnly`.
 BackupResult checkBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
-                         bool wholeOnly);
+                         bool wholeOnly, EventSink& events);
 
 // Writes the content of each entry of `entryNumbers` (as the unpack writes it) into
 // `backupDir`, created when missing, under `names` (backupNames()), then flushes every file and
@@ -41,6 +41,6 @@ BackupResult checkBackup(const std::string& backupDir, const std::vector<std::ui
 // saying that `archivePath` is unchanged.
 BackupResult writeBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
-                         const std::string& archivePath, bool wholeOnly);
+                         const std::string& archivePath, bool wholeOnly, EventSink& events);
 
 }  // namespace databin

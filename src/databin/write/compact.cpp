@@ -225,13 +225,14 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
 
 std::string compactTempPath(const std::string& archivePath) { return archivePath + ".compact-tmp"; }
 
-CompactStatus compactArchive(const std::string& archivePath, CompactOptions options) {
-    return compactArchive(archivePath, platform::replaceFile, options);
+CompactStatus compactArchive(const std::string& archivePath, EventSink& events, CompactOptions options) {
+    return compactArchive(archivePath, platform::replaceFile, events, options);
 }
 
-CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace, CompactOptions options) {
-    if (!isArchiveFile(archivePath, "ERROR!! Can't open databin file %s\n")) return CompactStatus::Refused;
-    Opening opening = openForUpdate(archivePath);
+CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace, EventSink& events,
+                             CompactOptions options) {
+    if (!isArchiveFile(archivePath, ArchiveUser::Compaction, events)) return CompactStatus::Refused;
+    Opening opening = openForUpdate(archivePath, events);
     if (!opening) {
         const OpenVerdict verdict = reportOpenFailure(WritingCommand::Compact, opening.failure(), archivePath);
         return verdict == OpenVerdict::Refused ? CompactStatus::Refused : CompactStatus::WriteFailed;

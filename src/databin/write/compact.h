@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "databin/base/events.h"
 #include "databin/base/progress.h"
 
 namespace databin {
@@ -44,7 +45,8 @@ struct CompactOptions {
     bool dryRun = false;
     ProgressObserver* progress = nullptr;
 };
-CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace, CompactOptions options = {});
-CompactStatus compactArchive(const std::string& archivePath, CompactOptions options = {});
+CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace, EventSink& events,
+                             CompactOptions options = {});
+CompactStatus compactArchive(const std::string& archivePath, EventSink& events, CompactOptions options = {});
 
 }  // namespace databin

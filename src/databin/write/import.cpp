@@ -27,8 +27,8 @@ bool entryReplaceable(const DataBin& dataBin, std::uint32_t destFileId) {
 // The archive could be read but not locked. Which message that gives depends on what a plain
 // read of it says, in the order the import has always checked: unreadable, no such entry, then
 // locked.
-void reportNotLocked(DataBin& dataBin, const std::string& archivePath, std::uint32_t destFileId) {
-    if (!loadIndex(dataBin, archivePath)) {
+void reportNotLocked(DataBin& dataBin, const std::string& archivePath, std::uint32_t destFileId, EventSink& events) {
+    if (!loadIndex(dataBin, archivePath, events)) {
         (void)reportOpenFailure(WritingCommand::Import, OpenFailure::Damaged, archivePath);
     } else if (entryReplaceable(dataBin, destFileId)) {
         (void)reportOpenFailure(WritingCommand::Import, OpenFailure::Locked, archivePath);
@@ -38,11 +38,11 @@ void reportNotLocked(DataBin& dataBin, const std::string& archivePath, std::uint
 }  // namespace
 
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
-                 std::uint32_t destFileId, const ProgressObserver* stop) {
-    Opening archive = openForUpdate(archivePath);
+                 std::uint32_t destFileId, EventSink& events, const ProgressObserver* stop) {
+    Opening archive = openForUpdate(archivePath, events);
     if (!archive) {
         if (archive.failure() == OpenFailure::Locked) {
-            reportNotLocked(dataBin, archivePath, destFileId);
+            reportNotLocked(dataBin, archivePath, destFileId, events);
         } else {
             (void)reportOpenFailure(WritingCommand::Import, archive.failure(), archivePath);
         }

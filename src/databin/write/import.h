@@ -21,6 +21,6 @@ namespace databin {
 // undone on the update path, "Cancelled; ARCHIVE is unchanged." is printed instead of the banner,
 // and the result is false.
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
-                 std::uint32_t destFileId, const ProgressObserver* stop = nullptr);
+                 std::uint32_t destFileId, EventSink& events, const ProgressObserver* stop = nullptr);
 
 }  // namespace databin

@@ -323,15 +323,15 @@ std::vector<FolderFile> folderFilesOf(const std::vector<NamedFile>& matched) {
 // Writes the backup of the entries the changed files replace (in a dry run, only checks that it
 // could), or prints why not and says what that makes the result.
 ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dataBin, const platform::File& archive,
-                       const std::string& archivePath, const ImportDirOptions& options) {
+                       const std::string& archivePath, const ImportDirOptions& options, EventSink& events) {
     std::vector<std::uint32_t> entryNumbers;
     entryNumbers.reserve(changed.size());
     for (const NamedFile& file : changed) entryNumbers.push_back(static_cast<std::uint32_t>(file.entryNumber));
     const std::vector<std::string> names = backupNames(entryNumbers, dataBin, archive);
     const bool wholeOnly = !options.force;
-    switch (options.dryRun
-                ? checkBackup(options.backupDir, entryNumbers, names, dataBin, archive, wholeOnly)
-                : writeBackup(options.backupDir, entryNumbers, names, dataBin, archive, archivePath, wholeOnly)) {
+    switch (options.dryRun ? checkBackup(options.backupDir, entryNumbers, names, dataBin, archive, wholeOnly, events)
+                           : writeBackup(options.backupDir, entryNumbers, names, dataBin, archive, archivePath,
+                                         wholeOnly, events)) {
         case BackupResult::Written:
             return ImportDirResult::Done;
         case BackupResult::NameTaken:
@@ -345,13 +345,15 @@ ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dat
 
 }  // namespace
 
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount) {
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
+                          unsigned threadCount) {
     ImportDirOptions options;
     options.threadCount = threadCount;
-    return importDir(dir, archivePath, options);
+    return importDir(dir, archivePath, events, options);
 }
 
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& given) {
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
+                          const ImportDirOptions& given) {
     ImportDirOptions options = given;
     options.threadCount = std::max(options.threadCount, 1u);
     std::optional<std::vector<platform::FolderItem>> items = platform::listFiles(dir);
@@ -361,8 +363,8 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     }
     std::sort(items->begin(), items->end(),
               [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
-    if (!isArchiveFile(archivePath, "ERROR!! Can't read the databin file %s\n")) return ImportDirResult::Refused;
-    Opening opening = openForUpdate(archivePath);
+    if (!isArchiveFile(archivePath, ArchiveUser::DirectoryImport, events)) return ImportDirResult::Refused;
+    Opening opening = openForUpdate(archivePath, events);
     if (!opening) {
         const OpenVerdict verdict = reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath);
         return verdict == OpenVerdict::Refused ? ImportDirResult::Refused : ImportDirResult::FileFailed;
@@ -388,7 +390,7 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     }
     if (!options.backupDir.empty() && !changed->empty()) {
         progress.clear();
-        const ImportDirResult backedUp = backUp(*changed, dataBin, archive, archivePath, options);
+        const ImportDirResult backedUp = backUp(*changed, dataBin, archive, archivePath, options, events);
         if (backedUp != ImportDirResult::Done) return backedUp;
     }
     std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "databin/base/events.h"
 #include "databin/base/progress.h"
 
 namespace databin {
@@ -24,7 +25,8 @@ enum class ImportDirResult {
 // end the archive, else after the archive's end so far. All in one update: on any failure the
 // archive reads exactly as before. Prints a line per skipped file, per replaced entry and a
 // summary, or an error line.
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, unsigned threadCount);
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
+                          unsigned threadCount);
 
 struct ImportDirOptions {
     unsigned threadCount = 1;
@@ -48,6 +50,7 @@ struct ImportDirOptions {
 };
 
 // importDir with options.
-ImportDirResult importDir(const std::string& dir, const std::string& archivePath, const ImportDirOptions& given);
+ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
+                          const ImportDirOptions& given);
 
 }  // namespace databin

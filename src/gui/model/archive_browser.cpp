@@ -47,8 +47,9 @@ void ArchiveBrowser::appendMessages(const std::string& text) { messages_ += text
 void ArchiveBrowser::open(const std::string& path) {
     jobs_.push("Opening " + path, false, [this, path](JobContext&) -> JobQueue::Finish {
         platform::OutputCapture capture;
+        cli::ConsoleEvents events;
         auto listing = std::make_shared<std::optional<databin::Listing>>();
-        if (std::optional<databin::OpenArchive> archive = databin::openArchive(path)) {
+        if (std::optional<databin::OpenArchive> archive = databin::openArchive(path, events)) {
             *listing = databin::makeListing(*archive, cli::threadCount());
         }
         const std::string printed = capture.finish();
@@ -103,18 +104,23 @@ void ArchiveBrowser::find(const std::string& needle, bool ignoreCase, bool utf16
                [this, path = archivePath_, selection = rows_.selection(), request,
                 needle](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
+                   cli::ConsoleEvents events;
                    auto found = std::make_shared<std::optional<std::vector<std::uint32_t>>>();
-                   if (std::optional<databin::OpenArchive> archive = databin::openArchive(path)) {
+                   if (std::optional<databin::OpenArchive> archive = databin::openArchive(path, events)) {
                        found->emplace();
                        databin::FindReport report;
-                       report.problem = databin::printProblem;
+                       report.problem = [&events](const databin::EntryProblem& problem) {
+                           events.report(databin::EntryFaultEvent{problem});
+                       };
                        report.found = [&](const databin::FoundEntry& entry) {
-                           std::printf("%s\n", databin::foundLine(entry).c_str());
+                           events.report(databin::EntryFoundEvent{entry.entryNumber, entry.name, entry.kind,
+                                                                  entry.matchCount, entry.firstMatch});
                            (*found)->push_back(entry.entryNumber);
                        };
                        const databin::FindTotals totals = databin::findInEntries(
                            archive->dataBin, archive->file, selection, request, report, &context, cli::threadCount());
-                       std::printf("%s\n", databin::searchedLine(totals).c_str());
+                       events.report(databin::SearchSummaryEvent{totals.entriesSearched, totals.entriesMatched,
+                                                                 totals.bytesSearched, totals.entriesDamaged});
                    }
                    return [this, path, needle, found, printed = capture.finish()] {
                        appendMessages(printed);
@@ -136,7 +142,8 @@ void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& 
                [this, path = archivePath_, entryNumber, filePath](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
                    databin::DataBin dataBin;
-                   (void)databin::importEntry(dataBin, filePath, path, entryNumber, &context);
+                   cli::ConsoleEvents events;
+                   (void)databin::importEntry(dataBin, filePath, path, entryNumber, events, &context);
                    return [this, printed = capture.finish()] {
                        appendMessages(printed);
                        reload();
@@ -152,7 +159,8 @@ void ArchiveBrowser::previewFolder(const std::string& dir) {
                    options.threadCount = cli::threadCount();
                    options.dryRun = true;
                    options.progress = &context;
-                   const databin::ImportDirResult result = databin::importDir(dir, path, options);
+                   cli::ConsoleEvents events;
+                   const databin::ImportDirResult result = databin::importDir(dir, path, events, options);
                    return [this, dir, usable = result == databin::ImportDirResult::Done, printed = capture.finish()] {
                        appendMessages(printed);
                        folderPreview_ = FolderPreview{dir, printed, usable};
@@ -170,7 +178,8 @@ void ArchiveBrowser::importFolder(const std::string& dir, const std::string& bac
                    options.threadCount = cli::threadCount();
                    options.backupDir = backupDir;
                    options.progress = &context;
-                   (void)databin::importDir(dir, path, options);
+                   cli::ConsoleEvents events;
+                   (void)databin::importDir(dir, path, events, options);
                    return [this, printed = capture.finish()] {
                        appendMessages(printed);
                        reload();
@@ -190,7 +199,8 @@ void ArchiveBrowser::compact() {
         platform::OutputCapture capture;
         databin::CompactOptions options;
         options.progress = &context;
-        (void)databin::compactArchive(path, options);
+        cli::ConsoleEvents events;
+        (void)databin::compactArchive(path, events, options);
         return [this, printed = capture.finish()] {
             appendMessages(printed);
             reload();

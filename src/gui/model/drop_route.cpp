@@ -35,13 +35,13 @@ bool readsAsArchive(const std::string& path) {
     if (!size || *size < databin::kHeaderSize ||
         file->readAt(0, headerBytes.data(), headerBytes.size()) != headerBytes.size())
         return false;
-    // The table's bounds first: readIndex prints a line for a table past the end, and a drop
-    // is no command.
+    // The table's bounds first: a drop is no command, and has nothing to say of a table past the end.
     const std::uint32_t fileCount = databin::decodeHeader(headerBytes).fileCount;
     if (fileCount == 0 || databin::kTableStart + std::uint64_t{fileCount} * databin::kTableValueSize > *size)
         return false;
     databin::DataBin dataBin;
-    if (!databin::readIndex(dataBin, *file)) return false;
+    databin::IgnoredEvents checkedAbove;
+    if (!databin::readIndex(dataBin, *file, checkedAbove)) return false;
     for (std::uint32_t entry = 0; entry < dataBin.entries.size(); ++entry) {
         if (databin::recordProblem(dataBin, entry)) return false;
     }

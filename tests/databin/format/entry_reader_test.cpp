@@ -6,11 +6,15 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "cli/event_lines.h"
 #include "databin/store/archive_reading.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 
@@ -80,7 +84,7 @@ TEST(EntryReaderPieces, DeliverWhatAWholeReadDelivers) {
     bytes.resize(bytes.size() - last.stored.size() / 2);
     ASSERT_TRUE(archive_builder::writeFile("archive.bin", bytes));
 
-    std::optional<OpenArchive> archive = openArchive("archive.bin");
+    std::optional<OpenArchive> archive = openArchive("archive.bin", console);
     ASSERT_TRUE(archive);
     EntryReader whole(archive->dataBin, archive->file);
     EntryReader pieces(archive->dataBin, archive->file);

@@ -8,12 +8,16 @@
 #include <cinttypes>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/format/byte_order.h"
 #include "databin/store/archive_reading.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 
@@ -62,7 +66,7 @@ void expectLoadsAsItsBytesSay(const Bytes& archive, const std::string& what) {
     archive_builder::writeFile("archive.bin", archive);
     DataBin dataBin;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(loadIndex(dataBin, "archive.bin")) << what;
+    EXPECT_TRUE(loadIndex(dataBin, "archive.bin", console)) << what;
     const std::string output = testing::internal::GetCapturedStdout();
     const Expected expected = expectedFor(archive);
     EXPECT_EQ(dataBin.entries, expected.entries) << what;

@@ -6,12 +6,16 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "cli/event_lines.h"
 #include "databin/base/printable.h"
 #include "databin/read/list.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 
@@ -69,12 +73,12 @@ TEST(ListJson, WrittenAsItGoesIsTheWholeDocument) {
         SCOPED_TRACE(what);
         test_support::ScratchDir dir;
         ASSERT_TRUE(archive_builder::writeFile("archive.bin", bytes));
-        std::optional<OpenArchive> archive = openArchive("archive.bin");
+        std::optional<OpenArchive> archive = openArchive("archive.bin", console);
         ASSERT_TRUE(archive);
         const std::string expected = wholeDocument(makeListing(*archive));
         EXPECT_EQ(listingJson(makeListing(*archive)), expected);
         testing::internal::CaptureStdout();
-        (void)listArchive("archive.bin", ListFormat::Json);
+        (void)listArchive("archive.bin", ListFormat::Json, console);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
     }
 }

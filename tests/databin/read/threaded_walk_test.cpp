@@ -107,7 +107,7 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
         for (const ListFormat format : {ListFormat::Text, ListFormat::Json}) {
             for (const ListScope scope : {ListScope::Everything, ListScope::KindsOnly}) {
                 const auto list = [&](unsigned count) {
-                    return capture("", [&, count] { (void)listArchive("archive.bin", format, scope, count); });
+                    return capture("", [&, count] { (void)listArchive("archive.bin", format, console, scope, count); });
                 };
                 EXPECT_EQ(list(threads).output, list(1).output);
             }
@@ -115,9 +115,8 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
 
         const FindRequest request{{"m1", std::string(3, '\0')}, true};
         const auto find = [&](const EntrySelection& selection, unsigned count) {
-            return capture("", [&, count] {
-                (void)findInArchive("archive.bin", selection, request, FindFormat::Text, nullptr, count);
-            });
+            return capture(
+                "", [&, count] { (void)findInArchive("archive.bin", selection, request, console, nullptr, count); });
         };
         EXPECT_EQ(find(EntrySelection::all(), threads).output, find(EntrySelection::all(), 1).output);
         EXPECT_EQ(find(some, threads).output, find(some, 1).output);
@@ -189,7 +188,7 @@ TEST(ThreadedWalk, LargeEntriesAreReadAsAStreamWithTheSameOutcome) {
     builder.add(archive_builder::compressedEntry(bigGame, 1));
     ASSERT_TRUE(archive_builder::writeFile("archive.bin", builder.build()));
 
-    std::optional<OpenArchive> archive = openArchive("archive.bin");
+    std::optional<OpenArchive> archive = openArchive("archive.bin", console);
     ASSERT_TRUE(archive);
     EntryReader reader(archive->dataBin, archive->file);
     const EntryRead damagedRead = reader.read(4);  // the reference: what a whole read gives

@@ -48,7 +48,7 @@ Unpacked unpackOver(const Tree& leftovers, const std::function<void()>& armFault
     DataBin dataBin;
     testing::internal::CaptureStdout();
     cli::ConsoleEvents events;
-    (void)loadIndex(dataBin, "archive.bin", unpackAll(events));
+    (void)loadIndex(dataBin, "archive.bin", console, unpackAll(events));
     std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     return {std::move(output), test_support::readTree("_outData")};

@@ -4,12 +4,16 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "cli/event_lines.h"
 #include "databin/read/entry_walk.h"
 #include "databin/store/archive_reading.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 class CountingSink : public EntrySink {
 public:
@@ -35,7 +39,7 @@ TEST(WalkStop, StopsAtTheEntryItWasOn) {
     options.entryCount = 400;
     options.meanEntrySize = 1000;
     ASSERT_TRUE(archive_builder::writeFile("DATA.BIN", archive_builder::sampleArchive(options).build()));
-    std::optional<OpenArchive> archive = openArchive("DATA.BIN");
+    std::optional<OpenArchive> archive = openArchive("DATA.BIN", console);
     ASSERT_TRUE(archive);
     for (const unsigned threads : {1u, 3u}) {
         CountingSink sink;

@@ -13,12 +13,16 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/store/archive_update.h"
 #include "support/import_archive.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 namespace fs = std::filesystem;
@@ -28,7 +32,7 @@ void journalFor(const Bytes& archive) {
     archive_builder::writeFile("archive.bin", archive);
     const std::optional<platform::File> file = platform::File::openForRead("archive.bin");
     DataBin dataBin;
-    ASSERT_TRUE(loadIndexFrom(dataBin, *file));
+    ASSERT_TRUE(loadIndexFrom(dataBin, *file, console));
     JournalPlan plan{.oldLength = dataBin.archiveSize,
                      .tailPos = dataBin.archiveSize - 40,
                      .indexCrc = indexCrcOf(dataBin),
@@ -43,7 +47,7 @@ struct Settled {
 
 Settled settle() {
     testing::internal::CaptureStdout();
-    const bool ok = settleUnfinishedUpdate("archive.bin");
+    const bool ok = settleUnfinishedUpdate("archive.bin", console);
     return {ok, testing::internal::GetCapturedStdout()};
 }
 
@@ -132,7 +136,7 @@ Bytes cutShortUpdateOf(const Bytes& before) {
 
 Settled openToUpdate() {
     testing::internal::CaptureStdout();
-    const bool ok = static_cast<bool>(openForUpdate("archive.bin"));
+    const bool ok = static_cast<bool>(openForUpdate("archive.bin", console));
     return {ok, testing::internal::GetCapturedStdout()};
 }
 

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::ArchiveBuilder;
 using archive_builder::Bytes;
@@ -26,7 +32,7 @@ Loaded load(const Bytes& archive, IndexPass pass = nullptr) {
     archive_builder::writeFile("archive.bin", archive);
     Loaded loaded;
     testing::internal::CaptureStdout();
-    loaded.ok = loadIndex(loaded.dataBin, "archive.bin", pass);
+    loaded.ok = loadIndex(loaded.dataBin, "archive.bin", console, pass);
     loaded.output = testing::internal::GetCapturedStdout();
     return loaded;
 }
@@ -98,7 +104,7 @@ TEST(LoadIndex, MissingArchiveFailsSilentlyAndCreatesNothing) {
     ScratchDir dir;
     DataBin dataBin;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(loadIndex(dataBin, "no-such-archive.bin"));
+    EXPECT_FALSE(loadIndex(dataBin, "no-such-archive.bin", console));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(std::filesystem::exists("_outData"));
 }
@@ -114,6 +120,37 @@ TEST(LoadIndex, OffsetTablePastTheEndOfTheFileIsADamagedArchive) {
                                      " entries runs past the end of the file.\n");
         EXPECT_TRUE(loaded.dataBin.entries.empty());
     }
+}
+
+// The store and the index print nothing themselves: what they find reaches the caller's sink.
+TEST(LoadIndex, ReportsItsFaultsToTheSinkAndPrintsNothing) {
+    // The events' texts live only as long as report(): the recorder keeps what it needs then.
+    struct Recorded : EventSink {
+        std::vector<std::string> facts;
+        void report(const Event& event) override {
+            if (const auto* table = std::get_if<OffsetTablePastEndEvent>(&event)) {
+                facts.push_back("table of " + std::to_string(table->fileCount));
+            } else if (const auto* tooShort = std::get_if<ArchiveTooShortEvent>(&event)) {
+                facts.push_back(std::string(tooShort->path) + " of " + std::to_string(tooShort->size));
+            } else if (const auto* unopenable = std::get_if<ArchiveUnopenableEvent>(&event)) {
+                facts.push_back("no " + std::string(unopenable->path));
+            } else {
+                facts.push_back("other");
+            }
+        }
+    };
+    ScratchDir dir;
+    const Bytes archive = threeEntries().fileCount(1000).build();
+    archive_builder::writeFile("short.bin", Bytes(archive.begin(), archive.begin() + 47));
+    archive_builder::writeFile("archive.bin", Bytes(archive.begin(), archive.begin() + 48 + 4 * 3));
+    Recorded recorded;
+    DataBin dataBin;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(loadIndex(dataBin, "archive.bin", recorded));
+    EXPECT_FALSE(openArchive("short.bin", recorded));
+    EXPECT_FALSE(openArchive("no-such-archive.bin", recorded));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(recorded.facts, (std::vector<std::string>{"table of 1000", "short.bin of 47", "no no-such-archive.bin"}));
 }
 
 TEST(LoadIndex, RecordsPastTheEndKeepZerosForTheirMissingBytes) {

@@ -20,6 +20,9 @@
 namespace databin {
 namespace {
 
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
+
 using archive_builder::Bytes;
 using test_support::readTree;
 using test_support::ScratchDir;
@@ -76,7 +79,7 @@ TEST_F(CancelTest, AFolderPutBackStopsAtEveryFileAndRollsBack) {
         options.dryRun = dryRun;
         options.progress = &stop;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(importDir("mods", "archive.bin", options), ImportDirResult::Cancelled);
+        EXPECT_EQ(importDir("mods", "archive.bin", console, options), ImportDirResult::Cancelled);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), kCancelled);
         EXPECT_EQ(readTree("."), before);
     }
@@ -84,7 +87,7 @@ TEST_F(CancelTest, AFolderPutBackStopsAtEveryFileAndRollsBack) {
     ImportDirOptions options;
     options.progress = &never;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(importDir("mods", "archive.bin", options), ImportDirResult::Done);
+    EXPECT_EQ(importDir("mods", "archive.bin", console, options), ImportDirResult::Done);
     EXPECT_TRUE(testing::internal::GetCapturedStdout().ends_with("Replaced 3, unchanged 1, skipped 0.\n"));
 }
 
@@ -95,13 +98,13 @@ TEST_F(CancelTest, ACompactionStopsAfterEachPieceAndKeepsTheOldFile) {
         SCOPED_TRACE(figures);
         StopAfter stop(figures);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(compactArchive("archive.bin", {.force = true, .progress = &stop}), CompactStatus::Cancelled);
+        EXPECT_EQ(compactArchive("archive.bin", console, {.force = true, .progress = &stop}), CompactStatus::Cancelled);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), kCancelled);
         EXPECT_EQ(readTree("."), before);
     }
     StopAfter never(6);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(compactArchive("archive.bin", {.force = true, .progress = &never}), CompactStatus::Compacted);
+    EXPECT_EQ(compactArchive("archive.bin", console, {.force = true, .progress = &never}), CompactStatus::Compacted);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(output.starts_with("Compacted archive.bin: ")) << output;
 }
@@ -112,7 +115,7 @@ TEST_F(CancelTest, AReplacementStopsOnceItsFileIsCompressed) {
     StopAfter stop(0);
     DataBin dataBin;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(importEntry(dataBin, "new.bin", "archive.bin", 1, &stop));
+    EXPECT_FALSE(importEntry(dataBin, "new.bin", "archive.bin", 1, console, &stop));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Info: dat size = 6000\n") + kCancelled);
     EXPECT_EQ(readTree("."), before);
 }

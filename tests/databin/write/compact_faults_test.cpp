@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "platform/file.h"
 #include "platform/write_faults.h"
 #include "support/import_archive.h"
@@ -16,6 +17,9 @@
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 using platform::write_faults::WriteFault;
@@ -40,7 +44,7 @@ Compacted compactWith(const std::function<void()>& armFault, ReplaceFile replace
     archive_builder::writeFile("archive.bin", bloatedArchive());
     armFault();
     testing::internal::CaptureStdout();
-    const CompactStatus status = compactArchive("archive.bin", replace, {.force = true});
+    const CompactStatus status = compactArchive("archive.bin", replace, console, {.force = true});
     std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     return {status, std::move(output), archive_builder::readFile("archive.bin").value()};

@@ -10,12 +10,16 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "platform/write_faults.h"
 #include "support/import_archive.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
 namespace {
+
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
 
 using archive_builder::Bytes;
 using platform::write_faults::WriteFault;
@@ -34,7 +38,7 @@ Imported importWith(const Bytes& archive, const Bytes& content, std::uint32_t de
     armFault();
     DataBin dataBin;
     testing::internal::CaptureStdout();
-    const bool ok = importEntry(dataBin, "new.bin", "archive.bin", destFileId);
+    const bool ok = importEntry(dataBin, "new.bin", "archive.bin", destFileId, console);
     std::string output = testing::internal::GetCapturedStdout();
     platform::write_faults::disarm();
     return {ok, std::move(output), archive_builder::readFile("archive.bin").value()};

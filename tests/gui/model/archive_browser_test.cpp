@@ -23,6 +23,9 @@
 namespace gui {
 namespace {
 
+// The lines the tests read, as the commands print them.
+cli::ConsoleEvents console;
+
 using archive_builder::Bytes;
 using test_support::readTree;
 using test_support::ScratchDir;
@@ -75,7 +78,7 @@ struct BrowserTest : testing::Test {
 };
 
 Bytes contentOf(const std::string& archivePath, std::uint32_t entryNumber) {
-    std::optional<databin::OpenArchive> archive = databin::openArchive(archivePath);
+    std::optional<databin::OpenArchive> archive = databin::openArchive(archivePath, console);
     EXPECT_TRUE(archive);
     if (!archive) return {};
     databin::EntryReader reader(archive->dataBin, archive->file);
@@ -177,7 +180,7 @@ TEST_F(BrowserTest, ImportFolderShowsTheDryRunThenPutsBackWithABackup) {
     databin::ImportDirOptions dryRun;
     dryRun.dryRun = true;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(databin::importDir("mods", "DATA.BIN", dryRun), databin::ImportDirResult::Done);
+    ASSERT_EQ(databin::importDir("mods", "DATA.BIN", console, dryRun), databin::ImportDirResult::Done);
     EXPECT_EQ(preview->lines, testing::internal::GetCapturedStdout());
     EXPECT_NE(preview->lines.find("Would replace 1, unchanged 1, skipped 1.\n"), std::string::npos) << preview->lines;
     EXPECT_EQ(contentOf("DATA.BIN", changedEntry), oldContent);  // nothing written yet
@@ -257,7 +260,7 @@ TEST_F(BrowserTest, FindShowsTheEntriesThatHoldTheNeedle) {
         databin::FindRequest request{{"hello"}, c.ignoreCase};
         if (c.utf16) request.needles.push_back(databin::utf16leOf("hello"));
         testing::internal::CaptureStdout();
-        (void)databin::findInArchive("TEXT.BIN", browser.rows().selection(), request, databin::FindFormat::Text);
+        (void)databin::findInArchive("TEXT.BIN", browser.rows().selection(), request, console);
         EXPECT_EQ(browser.messages().substr(messagesBefore), testing::internal::GetCapturedStdout());
 
         browser.showAllFound();

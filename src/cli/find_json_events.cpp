@@ -1,12 +1,18 @@
 // The search as one JSON document, each part serialised by nlohmann-json and written as it goes.
+#include "cli/find_json_events.h"
+
 #include <nlohmann/json.hpp>
 
+#include "cli/event_lines.h"
 #include "databin/base/printable.h"
-#include "databin/read/find.h"
+#include "databin/format/entry_problem.h"
 #include "databin/read/json_parts.h"
 
-namespace databin {
+namespace cli {
 namespace {
+
+using databin::nestedJson;
+using databin::printableAscii;
 
 std::string hexOf(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -29,7 +35,23 @@ std::string arrayEnd(bool empty) { return empty ? "]" : "\n  ]"; }
 
 }  // namespace
 
-void FindJsonWriter::begin(const FindRequest& request) {
+void FindJsonEvents::report(const databin::Event& event) {
+    if (const auto* begun = std::get_if<databin::SearchBeginEvent>(&event)) {
+        begin(*begun);
+    } else if (const auto* entry = std::get_if<databin::EntryFoundEvent>(&event)) {
+        found(*entry);
+    } else if (const auto* fault = std::get_if<databin::EntryFaultEvent>(&event)) {
+        problem(*fault);
+    } else if (const auto* summary = std::get_if<databin::SearchSummaryEvent>(&event)) {
+        end(*summary);
+    } else {
+        // Opening the archive: its lines come before the document, which then never begins.
+        const std::string line = lineOf(event);
+        write_(line);
+    }
+}
+
+void FindJsonEvents::begin(const databin::SearchBeginEvent& request) {
     nlohmann::ordered_json needles = nlohmann::ordered_json::array();
     for (const std::string& needle : request.needles) needles.push_back(hexOf(needle));
     std::string text = "{\n  \"needles\": ";
@@ -40,7 +62,7 @@ void FindJsonWriter::begin(const FindRequest& request) {
     write_(text);
 }
 
-void FindJsonWriter::found(const FoundEntry& entry) {
+void FindJsonEvents::found(const databin::EntryFoundEvent& entry) {
     const nlohmann::ordered_json object = {{"entry", entry.entryNumber},
                                            {"name", printableAscii(entry.name)},
                                            {"kind", printableAscii(entry.kind)},
@@ -50,13 +72,15 @@ void FindJsonWriter::found(const FoundEntry& entry) {
     anyEntry_ = true;
 }
 
-void FindJsonWriter::problem(const EntryProblem& problem) {
-    const nlohmann::ordered_json object = {
-        {"entry", problem.entryNumber}, {"fault", faultKey(problem.fault)}, {"message", describeProblem(problem)}};
+void FindJsonEvents::problem(const databin::EntryFaultEvent& fault) {
+    const databin::EntryProblem& problem = fault.problem;
+    const nlohmann::ordered_json object = {{"entry", problem.entryNumber},
+                                           {"fault", databin::faultKey(problem.fault)},
+                                           {"message", databin::describeProblem(problem)}};
     problems_ += arrayItem(object, problems_.empty());
 }
 
-void FindJsonWriter::end(const FindTotals& totals) {
+void FindJsonEvents::end(const databin::SearchSummaryEvent& totals) {
     const nlohmann::ordered_json summary = {{"entriesSearched", totals.entriesSearched},
                                             {"entriesMatched", totals.entriesMatched},
                                             {"bytesSearched", totals.bytesSearched},
@@ -71,4 +95,4 @@ void FindJsonWriter::end(const FindTotals& totals) {
     write_(text);
 }
 
-}  // namespace databin
+}  // namespace cli

@@ -6,6 +6,7 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
+#include "cli/find_json_events.h"
 #include "databin/base/printable.h"
 #include "databin/read/find.h"
 #include "support/scratch_dir.h"
@@ -14,6 +15,8 @@ namespace databin {
 namespace {
 
 using archive_builder::Bytes;
+
+IgnoredEvents ignored;  // the archives open
 
 std::string hexOf(const std::string& bytes) {
     std::string text;
@@ -27,7 +30,7 @@ std::string hexOf(const std::string& bytes) {
 
 // What dumping the whole search at once gives: nlohmann-json's own layout of the document.
 std::string wholeDocument(const std::string& archivePath, const FindRequest& request) {
-    std::optional<OpenArchive> archive = openArchive(archivePath);
+    std::optional<OpenArchive> archive = openArchive(archivePath, ignored);
     nlohmann::ordered_json found = nlohmann::ordered_json::array();
     nlohmann::ordered_json problems = nlohmann::ordered_json::array();
     FindReport report;
@@ -85,22 +88,24 @@ TEST(FindJson, WrittenAsItGoesIsTheWholeDocument) {
         test_support::ScratchDir dir;
         ASSERT_TRUE(archive_builder::writeFile("archive.bin", c.archive));
         const std::string expected = wholeDocument("archive.bin", c.request);
-        testing::internal::CaptureStdout();
-        (void)findInArchive("archive.bin", EntrySelection::all(), c.request, FindFormat::Json, nullptr, 2);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+        std::string written;
+        cli::FindJsonEvents document([&written](std::string_view text) { written += text; });
+        (void)findInArchive("archive.bin", EntrySelection::all(), c.request, document, nullptr, 2);
+        EXPECT_EQ(written, expected);
     }
 }
 
 TEST(FindJson, AnEntryIsWrittenWhenItIsFound) {
     std::string written;
-    FindJsonWriter writer([&written](std::string_view text) { written += text; });
-    writer.begin(FindRequest{{"ab"}, false});
-    writer.found(FoundEntry{7, "0007.dat", "data", 2, 5});
+    cli::FindJsonEvents document([&written](std::string_view text) { written += text; });
+    const std::vector<std::string> needles{"ab"};
+    document.report(SearchBeginEvent{needles, false});
+    document.report(EntryFoundEvent{7, "0007.dat", "data", 2, 5});
     EXPECT_NE(written.find("\"entry\": 7,"), std::string::npos) << written;
     const std::size_t before = written.size();
-    writer.problem(EntryProblem{});
+    document.report(EntryFaultEvent{});
     EXPECT_EQ(written.size(), before);  // problems follow the entries in the document
-    writer.found(FoundEntry{9, "0009.dat", "data", 1, 0});
+    document.report(EntryFoundEvent{9, "0009.dat", "data", 1, 0});
     EXPECT_NE(written.find("\"entry\": 9,"), std::string::npos) << written;
 }
 
