@@ -67,8 +67,7 @@ typedef struct databin_archive databin_archive;
  * `*archive` receives a handle even when opening fails (null only when memory ran out), so that
  * databin_last_error() can tell why; close it either way. Returns DATABIN_OK, DATABIN_CANT_OPEN,
  * DATABIN_NOT_AN_ARCHIVE, DATABIN_ARCHIVE_LOCKED, DATABIN_UNSETTLED or DATABIN_NO_MEMORY.
- * Today, an offset table past the end and an update that cannot be rolled back also print their
- * line on standard output, as the tool does. */
+ * Nothing is printed. */
 DATABIN_API databin_status databin_open(const char* path, databin_archive** archive);
 
 /* Releases the handle and lets updates of the archive begin. Null is allowed. */
