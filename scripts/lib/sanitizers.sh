@@ -4,8 +4,10 @@
 SANITIZER_BUILD_DIR="${DATABIN_SANITIZER_BUILD_DIR:-$BUILD_DIR-asan}"
 SANITIZER_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 # ASan reserves terabytes of address space up front, so the tests that cap the address space
-# (RLIMIT_AS; suites named *MemoryLimit) cannot run under it.
-SANITIZER_EXCLUDED_TESTS='MemoryLimit\.'
+# (RLIMIT_AS; suites named *MemoryLimit) cannot run under it. The C interface's tests (a C program
+# and Python over the shared library) run against the Release build only: this tree builds the
+# tool and its tests.
+SANITIZER_EXCLUDED_TESTS='MemoryLimit\.|^capi_|^python_package$'
 
 # Optimised enough for the tests to run at a fair speed, with line tables only: a report names
 # the function, file and line of every frame, and the build costs about half of -O2 -g's.
