@@ -85,9 +85,10 @@ int findCommand(const CommandArgs& args) {
         progress.clear();
         std::fwrite(text.data(), 1, text.size(), stdout);
     });
-    databin::EventSink& events = json ? static_cast<databin::EventSink&>(document) : lines;
+    databin::EventSink* events = &lines;
+    if (json) events = &document;
     return exitStatusFor(
-        databin::findInArchive(archivePath, selection.selection, request, events, &progress, threadCount()));
+        databin::findInArchive(archivePath, selection.selection, request, *events, &progress, threadCount()));
 }
 
 }  // namespace cli
