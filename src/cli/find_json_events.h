@@ -19,10 +19,10 @@ public:
     void report(const databin::Event& event) override;
 
 private:
-    void begin(const databin::SearchBeginEvent& event);
-    void found(const databin::EntryFoundEvent& event);
-    void problem(const databin::EntryFaultEvent& event);
-    void end(const databin::SearchSummaryEvent& event);
+    void begin(const databin::SearchBeginEvent& request);
+    void found(const databin::EntryFoundEvent& entry);
+    void problem(const databin::EntryFaultEvent& fault);
+    void end(const databin::SearchSummaryEvent& totals);
 
     std::function<void(std::string_view text)> write_;
     bool anyEntry_ = false;
