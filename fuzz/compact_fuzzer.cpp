@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/format/byte_order.h"
 #include "databin/format/layout.h"
 #include "databin/write/compact.h"
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::emptyWorkDir();
     fuzz_support::writeFileOrDie(kArchive, data, size);
     const Bytes oldArchive(data, data + size);
-    const databin::CompactStatus status = databin::compactArchive(kArchive, {.force = true});
+    cli::ConsoleEvents events;
+    const databin::CompactStatus status = databin::compactArchive(kArchive, events, {.force = true});
     const std::string output = fuzz_support::takeStdout();
     checkNothingBeside();
     const Bytes newArchive = archive_builder::readFile(kArchive).value_or(Bytes{});

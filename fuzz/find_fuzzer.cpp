@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "cli/event_lines.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_automaton.h"
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned threads = (data[0] & 0x10) != 0 ? 2 : 1;
     fuzz_support::emptyWorkDir();
     fuzz_support::writeFileOrDie("archive.bin", data + 2, size - 2);
-    const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin");
+    cli::ConsoleEvents events;
+    const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin", events);
     (void)fuzz_support::takeStdout();
     if (!archive) return 0;
     const std::string needle = pickNeedle(*archive, data[1], needleLength);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/event_lines.h"
 #include "databin/format/layout.h"
 #include "databin/format/output_name.h"
 #include "databin/store/journal.h"
@@ -172,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)fuzz_support::unpackTo(kArchive, "before", oldIndex);
     fuzz_inputs::layFolderFiles(*input, kFolder, "before");
 
-    const databin::ImportDirResult result = databin::importDir(kFolder, kArchive, 1);
+    cli::ConsoleEvents events;
+    const databin::ImportDirResult result = databin::importDir(kFolder, kArchive, events, 1);
     const std::string output = fuzz_support::takeStdout();
     if (fs::exists(databin::journalPathFor(kArchive))) fail("the journal was left");
     if (result == databin::ImportDirResult::Done) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/event_lines.h"
 #include "databin/store/archive_reading.h"
 #include "databin/write/import.h"
 #include "fuzz_inputs.h"
@@ -116,12 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_support::emptyWorkDir();
     fuzz_support::writeFileOrDie(kArchive, input->archive.data(), input->archive.size());
     fuzz_support::writeFileOrDie(kNewFile, input->newFile.data(), input->newFile.size());
+    cli::ConsoleEvents events;
     databin::DataBin oldIndex;
-    (void)databin::loadIndex(oldIndex, kArchive);
+    (void)databin::loadIndex(oldIndex, kArchive, events);
     (void)fuzz_support::takeStdout();
 
     databin::DataBin dataBin;
-    const bool imported = databin::importEntry(dataBin, kNewFile, kArchive, input->destFileId);
+    const bool imported = databin::importEntry(dataBin, kNewFile, kArchive, input->destFileId, events);
     const std::string output = fuzz_support::takeStdout();
     if (imported != (output.find("Success!!") != std::string::npos)) fail("result and banner disagree");
     if (imported) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/event_lines.h"
 #include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/list.h"
@@ -68,7 +69,8 @@ void checkListing(const databin::OpenArchive& archive, const databin::Listing& l
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz_support::emptyWorkDir();
     fuzz_support::writeFileOrDie("archive.bin", data, size);
-    const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin");
+    cli::ConsoleEvents events;
+    const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin", events);
     (void)fuzz_support::takeStdout();
     if (!archive) return 0;
     const databin::Listing listing = databin::makeListing(*archive);

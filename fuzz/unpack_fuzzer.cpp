@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plantLinks();
     databin::DataBin dataBin;
     cli::ConsoleEvents unpackEvents;
-    (void)databin::loadIndex(dataBin, "archive.bin", databin::unpackAll(unpackEvents));
+    (void)databin::loadIndex(dataBin, "archive.bin", unpackEvents, databin::unpackAll(unpackEvents));
     const std::string unpackOutput = fuzz_support::takeStdout();
     checkPlantedLinks(data, size);
     checkOutput(dataBin, size);

@@ -24,7 +24,7 @@ std::string unpackTo(const std::string& archivePath, const std::string& dir) {
 
 std::string unpackTo(const std::string& archivePath, const std::string& dir, databin::DataBin& dataBin) {
     cli::ConsoleEvents events;
-    (void)databin::loadIndex(dataBin, archivePath, databin::unpackAll(events));
+    (void)databin::loadIndex(dataBin, archivePath, events, databin::unpackAll(events));
     const std::string output = takeStdout();
     if (fs::exists("_outData")) {
         fs::rename("_outData", dir);
