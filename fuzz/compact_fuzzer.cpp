@@ -7,7 +7,7 @@
 #include <string>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/byte_order.h"
 #include "databin/format/layout.h"
 #include "databin/write/compact.h"

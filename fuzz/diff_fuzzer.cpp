@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/read/diff.h"
 #include "fuzz_support.h"
 #include "unpacked_files.h"

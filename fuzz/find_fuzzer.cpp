@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_automaton.h"

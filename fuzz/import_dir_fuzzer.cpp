@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/layout.h"
 #include "databin/format/output_name.h"
 #include "databin/store/journal.h"

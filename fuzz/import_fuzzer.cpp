@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/store/archive_reading.h"
 #include "databin/write/import.h"
 #include "fuzz_inputs.h"

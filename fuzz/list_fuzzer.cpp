@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/list.h"

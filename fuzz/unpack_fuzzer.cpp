@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/index.h"
 #include "databin/format/inflater.h"
 #include "databin/format/layout.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/index.h"
 #include "databin/read/unpack.h"
 #include "databin/store/archive_reading.h"

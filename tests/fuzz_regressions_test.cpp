@@ -15,7 +15,7 @@
 #include "../fuzz/fuzz_inputs.h"
 #include "archive_builder/archive_builder.h"
 #include "cli/command_table.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/read/list.h"
 #include "databin/read/unpack.h"
 #include "databin/store/journal.h"

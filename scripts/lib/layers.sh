@@ -10,7 +10,8 @@ check_layers() {
         [src/databin/store]="platform databin/base databin/format databin/store"
         [src/databin/read]="platform databin/base databin/format databin/store databin/read"
         [src/databin/write]="platform databin/base databin/format databin/store databin/write"
-        [src/cli]="platform databin/base databin/format databin/store databin/read databin/write cli"
+        [src/render]="databin/base databin/format databin/store databin/read databin/write render"
+        [src/cli]="platform databin/base databin/format databin/store databin/read databin/write render cli"
         [src/capi]="platform databin/base databin/format databin/store databin/read capi databin.h"
     )
     local folder file line included prefix ok wrong=()

@@ -7,9 +7,9 @@
 
 #include "cli/commands.h"
 #include "cli/drop_start.h"
-#include "cli/thread_count.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 namespace {
@@ -76,7 +76,7 @@ int dispatch(const CommandArgs& args) {
 
 int runEntry(int argc, const char* const* argv) {
     platform::printUtf8ToConsole();
-    applyCloseThreadCount();
+    platform::applyCloseThreadCount();
     const CommandArgs args = makeCommandArgs(argc, argv);
     // Started from the file manager, the words are the files dropped onto the program, and the
     // console closes with the process: what it does is said in words, and the window waits.

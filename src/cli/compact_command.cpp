@@ -1,7 +1,7 @@
 // The ngpcCompact command: "ngpcCompact ARCHIVE [--force] [--dry-run]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/write/compact.h"
 
 namespace cli {

@@ -1,10 +1,10 @@
 // The ngpcDiff command: "ngpcDiff OLD NEW [--json] [--extract DIR] [--force]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "cli/progress_line.h"
-#include "cli/thread_count.h"
 #include "databin/read/diff.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 
@@ -29,7 +29,7 @@ int diffCommand(const CommandArgs& args) {
     if (options.force && options.extractDir.empty()) return reportUsageError(args, "--force needs --extract");
     ProgressLine progress;
     ConsoleEvents events;
-    return exitStatusFor(databin::diffArchives(oldPath, newPath, options, events, &progress, threadCount()));
+    return exitStatusFor(databin::diffArchives(oldPath, newPath, options, events, &progress, platform::threadCount()));
 }
 
 }  // namespace cli

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/event_lines.h"
-#include "cli/thread_count.h"
+#include "cli/console_events.h"
 #include "databin/read/extract.h"
 #include "databin/read/unpack.h"
 #include "databin/write/import_dir.h"
 #include "platform/file.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 namespace {
@@ -72,8 +72,8 @@ int unpackBeside(const std::string& archive) {
     std::printf("Unpacking %s into %s\n", archive.c_str(), folder.c_str());
     CountLines progress;
     ConsoleEvents events;
-    return exitStatusFor(
-        databin::extractEntries(archive, folder, databin::EntrySelection::all(), events, &progress, threadCount()));
+    return exitStatusFor(databin::extractEntries(archive, folder, databin::EntrySelection::all(), events, &progress,
+                                                 platform::threadCount()));
 }
 
 // Shows the changed files and asks; true on an answer that starts with y or Y.
@@ -98,7 +98,7 @@ int putBack(const std::string& folder, const std::string& archive, std::FILE* an
         return askToPutBack(changed, archive, answers);
     };
     databin::ImportDirOptions options;
-    options.threadCount = threadCount();
+    options.threadCount = platform::threadCount();
     options.confirm = confirm;
     ConsoleEvents events;
     return exitStatusFor(databin::importDir(folder, archive, events, options));

@@ -1,11 +1,11 @@
 // The ngpcExtract command: "ngpcExtract ARCHIVE OUTDIR [SELECTOR ...]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/entry_selector.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "cli/progress_line.h"
-#include "cli/thread_count.h"
 #include "databin/read/extract.h"
+#include "databin/read/selector_words.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 
@@ -21,14 +21,14 @@ int extractCommand(const CommandArgs& args) {
                       "an entry number (18), a range (10-20), a pattern (*.TMC) or a kind (kind:dds)");
     parser.add_flag("--name-by-kind", nameByKind, "name a recognised entry NNNN.EXT by its kind (0123.dds)");
     if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
-    const SelectionWords selection = parseSelection(selectorWords);
+    const databin::SelectionWords selection = databin::parseSelection(selectorWords);
     if (selection.badWord) {
         return reportUsageError(args, databin::badSelectorMessage(*selection.badWord));
     }
     ProgressLine progress;
     ConsoleEvents events;
     return exitStatusFor(
-        databin::extractEntries(archivePath, outDir, selection.selection, events, &progress, threadCount(),
+        databin::extractEntries(archivePath, outDir, selection.selection, events, &progress, platform::threadCount(),
                                 nameByKind ? databin::ExtractNaming::ByKind : databin::ExtractNaming::AsUnpacked));
 }
 

@@ -4,13 +4,13 @@
 
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/entry_selector.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "cli/find_json_events.h"
 #include "cli/progress_line.h"
-#include "cli/thread_count.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_search.h"
+#include "databin/read/selector_words.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 namespace {
@@ -74,8 +74,9 @@ int findCommand(const CommandArgs& args) {
         request.needles.push_back(*needle);
         if (utf16) request.needles.push_back(databin::utf16leOf(*needle));
     }
-    const SelectionWords selection =
-        selectorWords.empty() ? SelectionWords{databin::EntrySelection::all(), {}} : parseSelection(selectorWords);
+    const databin::SelectionWords selection = selectorWords.empty()
+                                                  ? databin::SelectionWords{databin::EntrySelection::all(), {}}
+                                                  : databin::parseSelection(selectorWords);
     if (selection.badWord) {
         return reportUsageError(args, databin::badSelectorMessage(*selection.badWord));
     }
@@ -88,7 +89,7 @@ int findCommand(const CommandArgs& args) {
     databin::EventSink* events = &lines;
     if (json) events = &document;
     return exitStatusFor(
-        databin::findInArchive(archivePath, selection.selection, request, *events, &progress, threadCount()));
+        databin::findInArchive(archivePath, selection.selection, request, *events, &progress, platform::threadCount()));
 }
 
 }  // namespace cli

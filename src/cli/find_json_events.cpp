@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/event_lines.h"
 #include "databin/base/printable.h"
 #include "databin/format/entry_problem.h"
 #include "databin/read/json_parts.h"
+#include "render/event_lines.h"
 
 namespace cli {
 namespace {
@@ -46,7 +46,7 @@ void FindJsonEvents::report(const databin::Event& event) {
         end(*summary);
     } else {
         // Opening the archive: its lines come before the document, which then never begins.
-        const std::string line = lineOf(event);
+        const std::string line = render::lineOf(event);
         write_(line);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "cli/command_table.h"
 #include "cli/commands.h"
-#include "cli/thread_count.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 namespace {
@@ -95,7 +95,7 @@ int helpCommand(const CommandArgs&) {
         printWrapped(lead, synopsis(row), summaryIndent + 2);
         printWrapped(std::string(summaryIndent, ' '), row.summary, summaryIndent);
     }
-    const std::string threads = std::string(kThreadsVariable) + "=N: ";
+    const std::string threads = std::string(platform::kThreadsVariable) + "=N: ";
     std::printf("\n%s\n%sthreads that decode and compress\n%*s(default: one per hardware thread)\n",
                 otherWordsLine().c_str(), threads.c_str(), static_cast<int>(threads.size()), "");
     return kExitOk;

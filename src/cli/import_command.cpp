@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/write/import.h"
 
 namespace cli {

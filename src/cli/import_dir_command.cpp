@@ -3,10 +3,10 @@
 
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "cli/progress_line.h"
-#include "cli/thread_count.h"
 #include "databin/write/import_dir.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 
@@ -30,7 +30,7 @@ int importDirCommand(const CommandArgs& args) {
         return reportUsageError(args, "--backup needs a folder");
     }
     ProgressLine progress;
-    options.threadCount = threadCount();
+    options.threadCount = platform::threadCount();
     options.progress = &progress;
     ConsoleEvents events;
     return exitStatusFor(databin::importDir(dir, archive, events, options));

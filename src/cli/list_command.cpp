@@ -1,9 +1,9 @@
 // The ngpcList command: "ngpcList ARCHIVE [--json] [--kinds]".
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/event_lines.h"
-#include "cli/thread_count.h"
+#include "cli/console_events.h"
 #include "databin/read/list.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 
@@ -17,9 +17,9 @@ int listCommand(const CommandArgs& args) {
     parser.add_flag("--kinds", kinds, "print only the count of entries of each kind");
     if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     ConsoleEvents events;
-    return exitStatusFor(
-        databin::listArchive(archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text, events,
-                             kinds ? databin::ListScope::KindsOnly : databin::ListScope::Everything, threadCount()));
+    return exitStatusFor(databin::listArchive(
+        archivePath, json ? databin::ListFormat::Json : databin::ListFormat::Text, events,
+        kinds ? databin::ListScope::KindsOnly : databin::ListScope::Everything, platform::threadCount()));
 }
 
 }  // namespace cli

@@ -21,9 +21,6 @@ public:
     void update(const databin::WalkProgress& progress) override;
     void clear() override { erase(); }
 
-    // The line for `progress` after `seconds`, e.g. " 1200/20000 entries, 95.1 MB, 310.2 MB/s, 0:05 left".
-    static std::string text(const databin::WalkProgress& progress, double seconds);
-
 private:
     void erase();
 

@@ -1,10 +1,10 @@
 // The ngpcVerify command: "ngpcVerify ARCHIVE".
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "cli/progress_line.h"
-#include "cli/thread_count.h"
 #include "databin/read/verify.h"
+#include "platform/thread_count.h"
 
 namespace cli {
 
@@ -15,7 +15,7 @@ int verifyCommand(const CommandArgs& args) {
     if (const std::optional<int> status = parseCommandWords(parser, args)) return *status;
     ProgressLine progress;
     ConsoleEvents events;
-    return exitStatusFor(databin::verifyArchive(archivePath, events, &progress, threadCount()));
+    return exitStatusFor(databin::verifyArchive(archivePath, events, &progress, platform::threadCount()));
 }
 
 }  // namespace cli

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/index.h"
 #include "databin/store/journal.h"
 #include "support/import_archive.h"

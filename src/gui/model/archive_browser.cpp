@@ -7,8 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "cli/event_lines.h"
-#include "cli/thread_count.h"
+#include "cli/console_events.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_search.h"
@@ -18,6 +17,7 @@
 #include "databin/write/import.h"
 #include "databin/write/import_dir.h"
 #include "platform/output_capture.h"
+#include "platform/thread_count.h"
 
 namespace gui {
 namespace {
@@ -50,7 +50,7 @@ void ArchiveBrowser::open(const std::string& path) {
         cli::ConsoleEvents events;
         auto listing = std::make_shared<std::optional<databin::Listing>>();
         if (std::optional<databin::OpenArchive> archive = databin::openArchive(path, events)) {
-            *listing = databin::makeListing(*archive, cli::threadCount());
+            *listing = databin::makeListing(*archive, platform::threadCount());
         }
         const std::string printed = capture.finish();
         return [this, path, listing, printed] {
@@ -75,7 +75,7 @@ void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, con
                [this, path = archivePath_, outDir, selection](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
                    cli::ConsoleEvents events;
-                   (void)databin::extractEntries(path, outDir, selection, events, &context, cli::threadCount());
+                   (void)databin::extractEntries(path, outDir, selection, events, &context, platform::threadCount());
                    // The extract's own line counts the entries written, as when it meets a fault.
                    if (context.stopRequested())
                        std::printf("Cancelled; the entries extracted before it stay in %s.\n", outDir.c_str());
@@ -87,7 +87,7 @@ void ArchiveBrowser::verify() {
     jobs_.push("Checking every entry", true, [this, path = archivePath_](JobContext& context) -> JobQueue::Finish {
         platform::OutputCapture capture;
         cli::ConsoleEvents events;
-        (void)databin::verifyArchive(path, events, &context, cli::threadCount());
+        (void)databin::verifyArchive(path, events, &context, platform::threadCount());
         return [this, printed = capture.finish()] {
             appendMessages(printed);
             damagedLines_ = linesStartingWith(printed, kEntryErrorStart);
@@ -117,8 +117,9 @@ void ArchiveBrowser::find(const std::string& needle, bool ignoreCase, bool utf16
                                                                   entry.matchCount, entry.firstMatch});
                            (*found)->push_back(entry.entryNumber);
                        };
-                       const databin::FindTotals totals = databin::findInEntries(
-                           archive->dataBin, archive->file, selection, request, report, &context, cli::threadCount());
+                       const databin::FindTotals totals =
+                           databin::findInEntries(archive->dataBin, archive->file, selection, request, report, &context,
+                                                  platform::threadCount());
                        events.report(databin::SearchSummaryEvent{totals.entriesSearched, totals.entriesMatched,
                                                                  totals.bytesSearched, totals.entriesDamaged});
                    }
@@ -156,7 +157,7 @@ void ArchiveBrowser::previewFolder(const std::string& dir) {
                [this, path = archivePath_, dir](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
                    databin::ImportDirOptions options;
-                   options.threadCount = cli::threadCount();
+                   options.threadCount = platform::threadCount();
                    options.dryRun = true;
                    options.progress = &context;
                    cli::ConsoleEvents events;
@@ -175,7 +176,7 @@ void ArchiveBrowser::importFolder(const std::string& dir, const std::string& bac
                [this, path = archivePath_, dir, backupDir](JobContext& context) -> JobQueue::Finish {
                    platform::OutputCapture capture;
                    databin::ImportDirOptions options;
-                   options.threadCount = cli::threadCount();
+                   options.threadCount = platform::threadCount();
                    options.backupDir = backupDir;
                    options.progress = &context;
                    cli::ConsoleEvents events;

@@ -5,8 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "cli/entry_selector.h"
 #include "databin/base/printable.h"
+#include "databin/read/selector_words.h"
 
 namespace gui {
 namespace {
@@ -103,7 +103,7 @@ void ArchiveRows::showOnly(std::optional<std::vector<std::uint32_t>> entryNumber
 }
 
 std::optional<std::string> ArchiveRows::setFilter(std::string_view words) {
-    const cli::SelectionWords parsed = cli::parseSelection(wordsOf(words));
+    const databin::SelectionWords parsed = databin::parseSelection(wordsOf(words));
     if (parsed.badWord) return parsed.badWord;
     filter_ = std::string(words);
     selection_ = wordsOf(words).empty() ? databin::EntrySelection::all() : parsed.selection;
@@ -210,7 +210,7 @@ std::vector<std::string> selectorWordsFor(const std::vector<std::uint32_t>& entr
 }
 
 databin::EntrySelection selectionOf(const std::vector<std::uint32_t>& entryNumbers) {
-    return cli::parseSelection(selectorWordsFor(entryNumbers)).selection;
+    return databin::parseSelection(selectorWordsFor(entryNumbers)).selection;
 }
 
 }  // namespace gui

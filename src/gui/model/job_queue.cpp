@@ -1,7 +1,7 @@
 // JobQueue: one worker, a queue of jobs, their progress and their results in order.
 #include "gui/model/job_queue.h"
 
-#include "cli/progress_line.h"
+#include "render/progress_text.h"
 
 namespace gui {
 
@@ -114,7 +114,7 @@ void JobQueue::report(const databin::WalkProgress& walk) {
         };
         progress_.fraction =
             walk.storedTotal != 0 ? share(walk.storedDone, walk.storedTotal) : share(walk.entriesDone, walk.entryCount);
-        progress_.text = cli::ProgressLine::text(walk, std::chrono::duration<double>(now - started_).count());
+        progress_.text = render::progressText(walk, std::chrono::duration<double>(now - started_).count());
     }
     notify_();
 }

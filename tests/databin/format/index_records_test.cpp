@@ -8,7 +8,7 @@
 #include <cinttypes>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/byte_order.h"
 #include "databin/store/archive_reading.h"
 #include "support/scratch_dir.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "platform/write_faults.h"
 #include "support/scratch_dir.h"
 

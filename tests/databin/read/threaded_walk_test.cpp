@@ -6,7 +6,7 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"

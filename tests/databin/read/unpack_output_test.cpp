@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/read/extract.h"
 #include "platform/closer_pool.h"
 #include "platform/write_faults.h"

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/store/archive_update.h"
 #include "support/import_archive.h"
 #include "support/scratch_dir.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "support/scratch_dir.h"
 
 namespace databin {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/read/extract.h"
 #include "databin/write/compact.h"
 #include "databin/write/import.h"

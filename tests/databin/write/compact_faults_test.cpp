@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "archive_builder/archive_builder.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "platform/file.h"
 #include "platform/write_faults.h"
 #include "support/import_archive.h"

@@ -10,12 +10,12 @@
 
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
-#include "cli/entry_selector.h"
-#include "cli/event_lines.h"
+#include "cli/console_events.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_search.h"
+#include "databin/read/selector_words.h"
 #include "databin/store/archive_reading.h"
 #include "databin/write/import_dir.h"
 #include "support/scratch_dir.h"
@@ -112,7 +112,7 @@ TEST_F(BrowserTest, ExtractWritesWhatNgpcExtractWrites) {
     settle();
 
     testing::internal::CaptureStdout();
-    const cli::SelectionWords words = cli::parseSelection(selectorWordsFor(picked));
+    const databin::SelectionWords words = databin::parseSelection(selectorWordsFor(picked));
     cli::ConsoleEvents events;
     (void)databin::extractEntries("DATA.BIN", "expected", words.selection, events);
     const std::string expectedMessages = testing::internal::GetCapturedStdout();

@@ -1,7 +1,7 @@
 // How many threads the commands that read entries use, and how many close the files they write.
 #pragma once
 
-namespace cli {
+namespace platform {
 
 // The variable that sets the thread count.
 constexpr const char* kThreadsVariable = "DATABIN_THREADS";
@@ -14,4 +14,4 @@ unsigned threadCount();
 // files written (0 closes each on the writing thread); otherwise the library's default.
 void applyCloseThreadCount();
 
-}  // namespace cli
+}  // namespace platform

@@ -1,5 +1,5 @@
 // The thread count, from the environment or the hardware.
-#include "cli/thread_count.h"
+#include "platform/thread_count.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include "platform/closer_pool.h"
 
-namespace cli {
+namespace platform {
 namespace {
 
 constexpr unsigned kMaxThreads = 256;
@@ -40,4 +40,4 @@ void applyCloseThreadCount() {
     }
 }
 
-}  // namespace cli
+}  // namespace platform

@@ -1,9 +1,9 @@
 // The console's lines for the library's events: the very bytes the commands have always printed.
-#include "cli/event_lines.h"
+#include "render/event_lines.h"
 
 #include <gtest/gtest.h>
 
-namespace cli {
+namespace render {
 namespace {
 
 using databin::EntryFault;
@@ -63,4 +63,4 @@ TEST(EventLines, EachEventGivesItsLine) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace render

@@ -1,8 +1,8 @@
-#include "cli/entry_selector.h"
+#include "databin/read/selector_words.h"
 
 #include <gtest/gtest.h>
 
-namespace cli {
+namespace databin {
 namespace {
 
 TEST(EntrySelector, WordsAreNumbersRangesOrPatterns) {
@@ -61,4 +61,4 @@ TEST(EntrySelector, NoWordsSelectEverythingAndABadWordIsNamed) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace databin

@@ -1,5 +1,5 @@
 // The lines of the library's events, byte for byte as the commands print them.
-#include "cli/event_lines.h"
+#include "render/event_lines.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "databin/format/entry_problem.h"
 #include "databin/read/unpack.h"
 
-namespace cli {
+namespace render {
 namespace {
 
 template <typename... Args>
@@ -120,11 +120,4 @@ struct LineMaker {
 
 std::string lineOf(const databin::Event& event) { return std::visit(LineMaker{}, event); }
 
-void ConsoleEvents::report(const databin::Event& event) {
-    const std::string line = lineOf(event);
-    if (line.empty()) return;
-    if (progress_ != nullptr) progress_->clear();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-}
-
-}  // namespace cli
+}  // namespace render
