@@ -3,7 +3,6 @@
 #include "gui/model/archive_browser.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -16,28 +15,12 @@
 #include "databin/write/compact.h"
 #include "databin/write/import.h"
 #include "databin/write/import_dir.h"
+#include "gui/model/message_events.h"
+#include "gui/model/window_texts.h"
 #include "platform/output_capture.h"
 #include "platform/thread_count.h"
 
 namespace gui {
-namespace {
-
-constexpr std::string_view kEntryErrorStart = "ERROR!! Entry ";
-
-std::vector<std::string> linesStartingWith(const std::string& text, std::string_view start) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with(start)) lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return lines;
-}
-
-}  // namespace
 
 ArchiveBrowser::ArchiveBrowser(std::function<void()> notify, std::chrono::milliseconds progressEvery)
     : jobs_(std::move(notify), progressEvery) {}
@@ -46,14 +29,12 @@ void ArchiveBrowser::appendMessages(const std::string& text) { messages_ += text
 
 void ArchiveBrowser::open(const std::string& path) {
     jobs_.push("Opening " + path, false, [this, path](JobContext&) -> JobQueue::Finish {
-        platform::OutputCapture capture;
-        cli::ConsoleEvents events;
+        MessageEvents events;
         auto listing = std::make_shared<std::optional<databin::Listing>>();
         if (std::optional<databin::OpenArchive> archive = databin::openArchive(path, events)) {
             *listing = databin::makeListing(*archive, platform::threadCount());
         }
-        const std::string printed = capture.finish();
-        return [this, path, listing, printed] {
+        return [this, path, listing, printed = events.lines()] {
             appendMessages(printed);
             if (!*listing) return;
             archivePath_ = path;
@@ -73,24 +54,21 @@ void ArchiveBrowser::extract(const std::vector<std::uint32_t>& entryNumbers, con
         entryNumbers.empty() ? databin::EntrySelection::all() : selectionOf(entryNumbers);
     jobs_.push("Extracting to " + outDir, true,
                [this, path = archivePath_, outDir, selection](JobContext& context) -> JobQueue::Finish {
-                   platform::OutputCapture capture;
-                   cli::ConsoleEvents events;
+                   MessageEvents events;
                    (void)databin::extractEntries(path, outDir, selection, events, &context, platform::threadCount());
                    // The extract's own line counts the entries written, as when it meets a fault.
-                   if (context.stopRequested())
-                       std::printf("Cancelled; the entries extracted before it stay in %s.\n", outDir.c_str());
-                   return [this, printed = capture.finish()] { appendMessages(printed); };
+                   if (context.stopRequested()) events.add(extractCancelledLine(outDir));
+                   return [this, printed = events.lines()] { appendMessages(printed); };
                });
 }
 
 void ArchiveBrowser::verify() {
     jobs_.push("Checking every entry", true, [this, path = archivePath_](JobContext& context) -> JobQueue::Finish {
-        platform::OutputCapture capture;
-        cli::ConsoleEvents events;
+        MessageEvents events;
         (void)databin::verifyArchive(path, events, &context, platform::threadCount());
-        return [this, printed = capture.finish()] {
+        return [this, printed = events.lines(), damaged = events.damaged()] {
             appendMessages(printed);
-            damagedLines_ = linesStartingWith(printed, kEntryErrorStart);
+            damaged_ = damaged;
         };
     });
 }
@@ -103,8 +81,7 @@ void ArchiveBrowser::find(const std::string& needle, bool ignoreCase, bool utf16
     jobs_.push("Finding " + needle, true,
                [this, path = archivePath_, selection = rows_.selection(), request,
                 needle](JobContext& context) -> JobQueue::Finish {
-                   platform::OutputCapture capture;
-                   cli::ConsoleEvents events;
+                   MessageEvents events;
                    auto found = std::make_shared<std::optional<std::vector<std::uint32_t>>>();
                    if (std::optional<databin::OpenArchive> archive = databin::openArchive(path, events)) {
                        found->emplace();
@@ -123,7 +100,7 @@ void ArchiveBrowser::find(const std::string& needle, bool ignoreCase, bool utf16
                        events.report(databin::SearchSummaryEvent{totals.entriesSearched, totals.entriesMatched,
                                                                  totals.bytesSearched, totals.entriesDamaged});
                    }
-                   return [this, path, needle, found, printed = capture.finish()] {
+                   return [this, path, needle, found, printed = events.lines()] {
                        appendMessages(printed);
                        if (!*found || path != archivePath_) return;  // another archive is shown by now
                        std::sort((*found)->begin(), (*found)->end());

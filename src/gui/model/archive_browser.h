@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "databin/base/entry_problem.h"
 #include "gui/model/archive_rows.h"
 #include "gui/model/job_queue.h"
 #include "gui/model/recent_archives.h"
@@ -44,7 +45,7 @@ public:
 
     // Writes the entries `entryNumbers` (every entry when empty) into `outDir`, as ngpcExtract.
     void extract(const std::vector<std::uint32_t>& entryNumbers, const std::string& outDir);
-    // Checks every entry as ngpcVerify; the damaged ones' lines go to damagedLines().
+    // Checks every entry as ngpcVerify; the damaged ones go to damaged().
     void verify();
     // Searches the entries the filter picks for `needle`, as ngpcFind (with --ignore-case, with
     // --utf16), printing its lines; once done, the rows show only the entries that hold it, until
@@ -74,8 +75,8 @@ public:
     JobQueue& jobs() { return jobs_; }
     // Every message the actions printed, in order, as the command-line tool prints them.
     const std::string& messages() const { return messages_; }
-    // The error lines of the last check, one per damaged entry's problem.
-    const std::vector<std::string>& damagedLines() const { return damagedLines_; }
+    // The damaged entries the last check met, in the order it reported them.
+    const std::vector<databin::EntryProblem>& damaged() const { return damaged_; }
     RecentArchives& recent() { return recent_; }
 
     // Applies the results of the jobs done since the last call; true when any was applied (the
@@ -88,7 +89,7 @@ private:
     std::string archivePath_;
     ArchiveRows rows_;
     std::string messages_;
-    std::vector<std::string> damagedLines_;
+    std::vector<databin::EntryProblem> damaged_;
     std::optional<std::string> foundNeedle_;
     std::optional<FolderPreview> folderPreview_;
     RecentArchives recent_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/event_lines.h"
+
 namespace gui {
 
 std::string windowTitle(const std::string& archivePath) {
@@ -90,6 +92,16 @@ bool ascendingAfterClick(const ArchiveRows& rows, Column clicked) {
 SortArrow sortArrow(const ArchiveRows& rows, Column column) {
     if (rows.sortColumn() != column) return SortArrow::None;
     return rows.ascending() ? SortArrow::Up : SortArrow::Down;
+}
+
+std::string extractCancelledLine(const std::string& outDir) {
+    return "Cancelled; the entries extracted before it stay in " + outDir + ".\n";
+}
+
+std::string damagedText(const std::vector<databin::EntryProblem>& damaged) {
+    std::string text;
+    for (const databin::EntryProblem& problem : damaged) text += render::lineOf(databin::EntryFaultEvent{problem});
+    return text;
 }
 
 std::string recentMenuText(std::size_t index, std::string_view path) {

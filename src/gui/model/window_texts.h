@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "databin/base/entry_problem.h"
 #include "gui/model/archive_rows.h"
 #include "gui/model/job_queue.h"
 
@@ -68,6 +69,12 @@ bool ascendingAfterClick(const ArchiveRows& rows, Column clicked);
 // The arrow the heading of `column` shows: none for the columns the rows are not sorted by.
 enum class SortArrow { None, Up, Down };
 SortArrow sortArrow(const ArchiveRows& rows, Column column);
+
+// The line after an extract that was cancelled: the entries written before it are kept.
+std::string extractCancelledLine(const std::string& outDir);
+
+// The damaged entries' pane: each entry's line as the verify prints it.
+std::string damagedText(const std::vector<databin::EntryProblem>& damaged);
 
 // The recent archives' menu lines: "&1 path", ...
 std::string recentMenuText(std::size_t index, std::string_view path);

@@ -503,9 +503,7 @@ void MainWindow::showModel() {
         SendMessageW(messages_, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
         SendMessageW(messages_, EM_SCROLLCARET, 0, 0);
     }
-    std::string damaged;
-    for (const std::string& line : browser_.damagedLines()) damaged += line + "\n";
-    SetWindowTextW(damaged_, messageText(damaged).c_str());
+    SetWindowTextW(damaged_, messageText(damagedText(browser_.damaged())).c_str());
     SetWindowTextW(window_, fromLibrary(windowTitle(browser_.archivePath())).c_str());
     showRecent();
     showJob();

@@ -2,6 +2,7 @@
 // does, checking, replacing an entry, putting a folder back and compacting, each action's
 // messages those of the command-line tool.
 #include "gui/model/archive_browser.h"
+#include "gui/model/window_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +143,9 @@ TEST_F(BrowserTest, VerifyListsTheDamagedEntries) {
     settle();
     browser.verify();
     settle();
-    ASSERT_EQ(browser.damagedLines().size(), 1u);
-    EXPECT_EQ(browser.damagedLines()[0].rfind("ERROR!! Entry 2: ", 0), 0u);
+    ASSERT_EQ(browser.damaged().size(), 1u);
+    EXPECT_EQ(browser.damaged()[0].entryNumber, 2u);
+    EXPECT_EQ(damagedText(browser.damaged()).rfind("ERROR!! Entry 2: ", 0), 0u);
     EXPECT_NE(browser.messages().find("Checked 4 entries: 1 damaged"), std::string::npos);
 }
 
