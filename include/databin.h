@@ -47,8 +47,9 @@ typedef enum databin_status {
     DATABIN_BUFFER_TOO_SMALL = 9,  /* the caller's buffer cannot take the content: see its size */
     DATABIN_INVALID_ARGUMENT = 10, /* a null pointer where one is needed, a range past the end */
     DATABIN_NO_MEMORY = 11,
-    DATABIN_UPDATE_FAILED = 12, /* kept for the writing calls */
-    DATABIN_INTERNAL_ERROR = 13 /* a fault in the library itself */
+    DATABIN_UPDATE_FAILED = 12,  /* kept for the writing calls */
+    DATABIN_INTERNAL_ERROR = 13, /* a fault in the library itself */
+    DATABIN_WRITE_FAILED = 14    /* a file or folder could not be written: the event says which */
 } databin_status;
 
 /* The library's version, "MAJOR.MINOR.PATCH", as `databin --version` prints it. */
@@ -141,6 +142,76 @@ DATABIN_API databin_status databin_read_selected(databin_archive* archive, const
                                                  size_t selector_count, databin_entry_callback on_entry,
                                                  void* entry_user, databin_progress_callback on_progress,
                                                  void* progress_user);
+
+/* What an event tells. */
+typedef enum databin_event_kind {
+    DATABIN_EVENT_ENTRY_FAULT = 1,   /* entry `entry` is damaged; `problem` says how */
+    DATABIN_EVENT_ENTRY_WRITTEN = 2, /* entry `entry` was written to the file `path` */
+    DATABIN_EVENT_ENTRY_FOUND = 3,   /* entry `entry` holds a needle `count` times, the first at `offset` */
+    DATABIN_EVENT_FAILURE = 4,       /* something could not be done: a file not written, the archive not read */
+    DATABIN_EVENT_NOTE = 5,          /* anything else the console prints, such as a rolled-back update */
+    DATABIN_EVENT_SUMMARY = 6        /* the closing count, as the console's last line gives it */
+} databin_event_kind;
+
+/* One event of a long call, as the console would print it and as facts. Its strings live during
+ * the callback only. */
+typedef struct databin_event {
+    databin_event_kind kind;
+    uint32_t entry;      /* the entry it is about, or UINT32_MAX */
+    const char* line;    /* the console's line for it, without its line end; "" when it prints none */
+    const char* problem; /* ENTRY_FAULT: what is wrong, as the line says it after "Entry N: "; else null */
+    const char* path;    /* ENTRY_WRITTEN: the file written; else null */
+    uint64_t count;      /* ENTRY_FOUND: the matches in the entry */
+    uint64_t offset;     /* ENTRY_FOUND: the first match's offset in the content */
+} databin_event;
+
+/* Called with each event, in order, on the calling thread. Return 0 to go on, nonzero to stop:
+ * the call then ends after the entries already under way, whose events still come. */
+typedef int (*databin_event_callback)(void* user, const databin_event* event);
+
+/* The callbacks of a long call; any of them may be null, and so may the pointer to them. */
+typedef struct databin_callbacks {
+    databin_event_callback on_event;
+    void* event_user;
+    databin_progress_callback on_progress;
+    void* progress_user;
+} databin_callbacks;
+
+/* The long calls below read the archive on every core, as the commands do, and hand every event to
+ * `callbacks->on_event` on the calling thread. They return DATABIN_OK when all went well;
+ * DATABIN_DAMAGED_ENTRY when an entry is damaged (the call still did what it could, as the command
+ * does); DATABIN_CANCELLED when a callback stopped it; DATABIN_BAD_SELECTOR before anything is
+ * done; or, when something could not be done, the status of the first failure (its words in
+ * databin_last_error()). The archive is read through its path again, with the same sharing as the
+ * handle: an update cannot begin meanwhile. */
+
+/* Decodes every entry, as `databin ngpcVerify`, writing nothing. `*damaged` (may be null)
+ * receives the number of damaged entries. */
+DATABIN_API databin_status databin_verify(databin_archive* archive, const databin_callbacks* callbacks,
+                                          uint64_t* damaged);
+
+/* Writes the entries that the selector words pick (none: every entry) into the folder `out_dir`
+ * (made with its parents when missing), under the unpack's names, as `databin ngpcExtract`;
+ * with `name_by_kind`, an entry of a kind with an extension is named NNNN.EXT. Each file written
+ * gives an ENTRY_WRITTEN event; a file that could not be written or closed gives a FAILURE event
+ * naming its entry. `*written` (may be null) receives the files written. Selectors that pick no
+ * entry write nothing and create no folder: DATABIN_OK with no file written. */
+DATABIN_API databin_status databin_extract(databin_archive* archive, const char* out_dir, const char* const* selectors,
+                                           size_t selector_count, int name_by_kind, const databin_callbacks* callbacks,
+                                           uint64_t* written);
+
+/* Options of databin_find. */
+#define DATABIN_FIND_IGNORE_CASE 1 /* ASCII letters match either case */
+#define DATABIN_FIND_UTF16 2       /* also search the UTF-16LE form of each needle */
+
+/* Searches the decoded content of the entries that the selector words pick (none: every entry)
+ * for any of the needles (bytes: `needles[i]` of `needle_sizes[i]` bytes, none empty), as
+ * `databin ngpcFind`. Each entry that holds one gives an ENTRY_FOUND event, in entry order.
+ * `*matched` (may be null) receives the entries found. */
+DATABIN_API databin_status databin_find(databin_archive* archive, const char* const* needles,
+                                        const size_t* needle_sizes, size_t needle_count, int options,
+                                        const char* const* selectors, size_t selector_count,
+                                        const databin_callbacks* callbacks, uint64_t* matched);
 
 #ifdef __cplusplus
 }

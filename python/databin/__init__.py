@@ -1,4 +1,5 @@
-"""Read a game's databin archive from Python: the facts and contents of its entries.
+"""Read a game's databin archive from Python: the facts and contents of its entries, and the
+tool's reading commands (verify, extract, find).
 
     import databin
     with databin.open("data.bin") as archive:
@@ -13,13 +14,14 @@ from __future__ import annotations
 
 from . import _native
 from ._archive import Archive, Entry, Progress, open
-from ._errors import ArchiveLockedError, DamagedEntryError, Error, NotAnArchiveError, UpdateError
+from ._errors import ArchiveLockedError, CancelledError, DamagedEntryError, Error, NotAnArchiveError, UpdateError
 
 __version__: str = _native.text(_native.lib.databin_version())
 
 __all__ = [
     "Archive",
     "ArchiveLockedError",
+    "CancelledError",
     "DamagedEntryError",
     "Entry",
     "Error",

@@ -1,4 +1,5 @@
-"""An open archive: its entries' facts, one entry's bytes, and the walk over the selected ones."""
+"""An open archive: its entries' facts, one entry's bytes, the walk over the selected ones, and
+the reading commands over it."""
 
 from __future__ import annotations
 
@@ -43,6 +44,16 @@ class Progress(NamedTuple):
 
 
 ProgressCallback = Callable[[Progress], Optional[bool]]
+Selectors = Optional[Iterable[Union[str, int]]]
+
+
+def _selector_array(select: Selectors) -> "tuple[ctypes.Array, int]":
+    words = [str(word).encode() for word in (select or [])]
+    return (ctypes.c_char_p * max(len(words), 1))(*words), len(words)
+
+
+def _progress_of(info: _native.ProgressInfo) -> Progress:
+    return Progress(info.entries_done, info.entry_count, info.stored_done, info.stored_total, info.content_bytes)
 
 
 def _entry(info: _native.EntryInfo) -> Entry:
@@ -222,8 +233,7 @@ class Archive:
                 return 1
 
         def on_progress(_user: object, info: "ctypes._Pointer") -> int:
-            p = info.contents
-            return add(("progress", Progress(p.entries_done, p.entry_count, p.stored_done, p.stored_total, p.content_bytes)), 0)
+            return add(("progress", _progress_of(info.contents)), 0)
 
         selectors = (ctypes.c_char_p * max(len(words), 1))(*words)
         entry_callback = _native.ENTRY_CALLBACK(on_entry)
@@ -233,6 +243,97 @@ class Archive:
         )
         batch.append(("end", status, self._last_error() if status != _native.OK else ""))
         hand_over()
+
+    def _long_call(
+        self, call: Callable[["ctypes._Pointer"], int], progress: Optional[ProgressCallback]
+    ) -> List[_native.EventInfo]:
+        """Runs a long C call with callbacks on this thread; its events, once it succeeded (a
+        damaged entry is no failure here: the events tell of it)."""
+        if self._handle.value is None:
+            raise ValueError("the archive is closed")
+        events: List[tuple] = []
+        raised: List[BaseException] = []
+
+        def on_event(_user: object, info: "ctypes._Pointer") -> int:
+            try:
+                e = info.contents
+                events.append((e.kind, e.entry, _native.text(e.problem), _native.text(e.path), e.count, e.offset))
+                return 0
+            except BaseException as error:  # noqa: B902 (nothing may cross the C callback)
+                raised.append(error)
+                return 1
+
+        def on_progress(_user: object, info: "ctypes._Pointer") -> int:
+            try:
+                return int(progress is not None and progress(_progress_of(info.contents)) is False)
+            except BaseException as error:  # noqa: B902
+                raised.append(error)
+                return 1
+
+        callbacks = _native.Callbacks(
+            _native.EVENT_CALLBACK(on_event), None, _native.PROGRESS_CALLBACK(on_progress if progress else 0), None
+        )
+        status = call(ctypes.byref(callbacks))
+        if raised:
+            raise raised[0]
+        if status not in (_native.OK, _native.DAMAGED_ENTRY):
+            raise error_for(status, self._last_error())
+        return events
+
+    def verify(self, progress: Optional[ProgressCallback] = None) -> List[Tuple[int, str]]:
+        """Decodes every entry, as ``databin ngpcVerify``, writing nothing: the damaged entries'
+        problems as (number, problem), in entry order (an entry may have two). Empty when all is
+        sound. `progress` as in read_all; returning False raises CancelledError."""
+        events = self._long_call(lambda callbacks: _native.lib.databin_verify(self._handle, callbacks, None), progress)
+        return [(e[1], e[2]) for e in events if e[0] == _native.EVENT_ENTRY_FAULT]
+
+    def extract(
+        self,
+        folder: Union[str, os.PathLike],
+        select: Selectors = None,
+        name_by_kind: bool = False,
+        progress: Optional[ProgressCallback] = None,
+    ) -> List[str]:
+        """Writes the selected entries (none: every entry) into `folder`, made when missing, under
+        the unpack's names, as ``databin ngpcExtract``; `name_by_kind` names an entry of a known
+        kind NNNN.EXT. Returns the paths written, in entry order. A damaged entry is written as
+        the unpack writes it (verify() names it). Raises Error when a file cannot be written."""
+        words, count = _selector_array(select)
+        out = os.fsencode(folder)
+        events = self._long_call(
+            lambda callbacks: _native.lib.databin_extract(
+                self._handle, out, words, count, int(name_by_kind), callbacks, None
+            ),
+            progress,
+        )
+        return [e[3] for e in events if e[0] == _native.EVENT_ENTRY_WRITTEN]
+
+    def find(
+        self,
+        *needles: Union[str, bytes],
+        ignore_case: bool = False,
+        utf16: bool = False,
+        select: Selectors = None,
+        progress: Optional[ProgressCallback] = None,
+    ) -> List[Tuple[int, int, int]]:
+        """Searches the decoded entries for any of the needles (str as UTF-8, or bytes), as
+        ``databin ngpcFind``: (number, match count, first match's offset) for each entry that
+        holds one, in entry order. `ignore_case`: ASCII letters match either case; `utf16`: also
+        the UTF-16LE form of each needle."""
+        raw = [n.encode() if isinstance(n, str) else bytes(n) for n in needles]
+        if not raw or not all(raw):
+            raise ValueError("find needs at least one needle, and none empty")
+        needle_array = (ctypes.c_char_p * len(raw))(*raw)
+        sizes = (ctypes.c_size_t * len(raw))(*[len(n) for n in raw])
+        words, count = _selector_array(select)
+        options = (_native.FIND_IGNORE_CASE if ignore_case else 0) | (_native.FIND_UTF16 if utf16 else 0)
+        events = self._long_call(
+            lambda callbacks: _native.lib.databin_find(
+                self._handle, needle_array, sizes, len(raw), options, words, count, callbacks, None
+            ),
+            progress,
+        )
+        return [(e[1], e[4], e[5]) for e in events if e[0] == _native.EVENT_ENTRY_FOUND]
 
 
 def open(path: Union[str, os.PathLike]) -> Archive:  # noqa: A001 (as zipfile.ZipFile, tarfile.open)

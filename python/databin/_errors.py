@@ -31,6 +31,10 @@ class DamagedEntryError(Error):
         self.data = data
 
 
+class CancelledError(Error):
+    """A ``progress`` callable returned False: the call stopped where it was."""
+
+
 class UpdateError(Error):
     """A change to the archive failed; the archive reads as before."""
 
@@ -41,6 +45,7 @@ _BY_STATUS: Dict[int, Type[Error]] = {
     _native.UNSETTLED: ArchiveLockedError,
     _native.DAMAGED_ENTRY: DamagedEntryError,
     _native.UPDATE_FAILED: UpdateError,
+    _native.CANCELLED: CancelledError,
 }
 
 

@@ -21,6 +21,17 @@ INVALID_ARGUMENT = 10
 NO_MEMORY = 11
 UPDATE_FAILED = 12
 INTERNAL_ERROR = 13
+WRITE_FAILED = 14
+
+EVENT_ENTRY_FAULT = 1
+EVENT_ENTRY_WRITTEN = 2
+EVENT_ENTRY_FOUND = 3
+EVENT_FAILURE = 4
+EVENT_NOTE = 5
+EVENT_SUMMARY = 6
+
+FIND_IGNORE_CASE = 1
+FIND_UTF16 = 2
 
 
 class EntryInfo(ctypes.Structure):
@@ -52,6 +63,30 @@ ENTRY_CALLBACK = ctypes.CFUNCTYPE(
 PROGRESS_CALLBACK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ProgressInfo))
 
 
+class EventInfo(ctypes.Structure):
+    _fields_ = [
+        ("kind", ctypes.c_int),
+        ("entry", ctypes.c_uint32),
+        ("line", ctypes.c_char_p),
+        ("problem", ctypes.c_char_p),
+        ("path", ctypes.c_char_p),
+        ("count", ctypes.c_uint64),
+        ("offset", ctypes.c_uint64),
+    ]
+
+
+EVENT_CALLBACK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(EventInfo))
+
+
+class Callbacks(ctypes.Structure):
+    _fields_ = [
+        ("on_event", EVENT_CALLBACK),
+        ("event_user", ctypes.c_void_p),
+        ("on_progress", PROGRESS_CALLBACK),
+        ("progress_user", ctypes.c_void_p),
+    ]
+
+
 def _library_path() -> Optional[str]:
     """DATABIN_LIBRARY, else the library beside this package, else None (the system's search)."""
     chosen = os.environ.get("DATABIN_LIBRARY")
@@ -70,6 +105,8 @@ def _load() -> ctypes.CDLL:
     handle = ctypes.c_void_p
     status = ctypes.c_int
     size_p = ctypes.POINTER(ctypes.c_size_t)
+    u64_p = ctypes.POINTER(ctypes.c_uint64)
+    words = ctypes.POINTER(ctypes.c_char_p)
     declarations = {
         "databin_version": (ctypes.c_char_p, []),
         "databin_error_message": (ctypes.c_char_p, [status]),
@@ -87,12 +124,31 @@ def _load() -> ctypes.CDLL:
             status,
             [
                 handle,
-                ctypes.POINTER(ctypes.c_char_p),
+                words,
                 ctypes.c_size_t,
                 ENTRY_CALLBACK,
                 ctypes.c_void_p,
                 PROGRESS_CALLBACK,
                 ctypes.c_void_p,
+            ],
+        ),
+        "databin_verify": (status, [handle, ctypes.POINTER(Callbacks), u64_p]),
+        "databin_extract": (
+            status,
+            [handle, ctypes.c_char_p, words, ctypes.c_size_t, ctypes.c_int, ctypes.POINTER(Callbacks), u64_p],
+        ),
+        "databin_find": (
+            status,
+            [
+                handle,
+                words,
+                ctypes.POINTER(ctypes.c_size_t),
+                ctypes.c_size_t,
+                ctypes.c_int,
+                words,
+                ctypes.c_size_t,
+                ctypes.POINTER(Callbacks),
+                u64_p,
             ],
         ),
     }

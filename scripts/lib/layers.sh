@@ -12,7 +12,7 @@ check_layers() {
         [src/databin/write]="platform databin/base databin/format databin/store databin/write"
         [src/render]="databin/base databin/format databin/store databin/read databin/write render"
         [src/cli]="platform databin/base databin/format databin/store databin/read databin/write render cli"
-        [src/capi]="platform databin/base databin/format databin/store databin/read capi databin.h"
+        [src/capi]="platform databin/base databin/format databin/store databin/read render capi databin.h"
     )
     local folder file line included prefix ok wrong=()
     for folder in "${!allowed[@]}"; do

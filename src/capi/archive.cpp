@@ -107,6 +107,7 @@ databin_status databin_open(const char* path, databin_archive** archive) {
     databin_archive* handle = *archive;
     return capi::guarded(handle, [&] {
         if (path == nullptr) return capi::fail(handle, DATABIN_INVALID_ARGUMENT, "no path given");
+        handle->path = path;
         return capi::openInto(handle, path);
     });
 }

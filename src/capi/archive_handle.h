@@ -15,6 +15,7 @@
 #include "databin/store/archive_reading.h"
 
 struct databin_archive {
+    std::string path;                          // as opened: the long calls read it again through it
     std::optional<databin::OpenArchive> open;  // empty when opening failed
 
     // The listing and the problem lines of its entries, made on the first databin_entry_info.

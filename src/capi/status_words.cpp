@@ -35,6 +35,8 @@ const char* databin_error_message(databin_status status) {
             return "the update failed";
         case DATABIN_INTERNAL_ERROR:
             return "internal error";
+        case DATABIN_WRITE_FAILED:
+            return "a file could not be written";
     }
     return "unknown status";
 }

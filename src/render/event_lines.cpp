@@ -27,6 +27,7 @@ struct LineMaker {
     std::string operator()(const databin::UnpackCountEvent& event) const {
         return databin::unpackProgressLine(event.entryNumber);
     }
+    std::string operator()(const databin::EntryWrittenEvent& /*event*/) const { return {}; }  // the summary counts it
     std::string operator()(const databin::OutputFileFailedEvent& event) const {
         const std::string path = databin::printable(event.path);
         if (event.isArchive) {

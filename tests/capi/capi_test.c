@@ -117,6 +117,97 @@ static void checkWalks(databin_archive* archive) {
     CHECK(strcmp(databin_last_error(archive), "\"5-3\" is no entry number, range, pattern or kind") == 0);
 }
 
+/* What the events of a long call told, and when to stop it. */
+struct Events {
+    int written, found, faults, summaries, failures;
+    int stopAtWritten; /* nonzero: stop at the first file written */
+    uint32_t lastWritten;
+    uint64_t lastOffset;
+    char lastPath[4096], summary[256];
+};
+
+static int onEvent(void* user, const databin_event* event) {
+    struct Events* seen = user;
+    switch (event->kind) {
+        case DATABIN_EVENT_ENTRY_WRITTEN:
+            ++seen->written;
+            snprintf(seen->lastPath, sizeof seen->lastPath, "%s", event->path);
+            seen->lastWritten = event->entry;
+            break;
+        case DATABIN_EVENT_ENTRY_FOUND:
+            ++seen->found;
+            seen->lastOffset = event->offset;
+            break;
+        case DATABIN_EVENT_ENTRY_FAULT:
+            ++seen->faults;
+            break;
+        case DATABIN_EVENT_SUMMARY:
+            ++seen->summaries;
+            snprintf(seen->summary, sizeof seen->summary, "%s", event->line);
+            break;
+        default:
+            ++seen->failures;
+            break;
+    }
+    return seen->stopAtWritten && event->kind == DATABIN_EVENT_ENTRY_WRITTEN;
+}
+
+/* The file at `path` holds exactly `size` bytes equal to `data`. */
+static int fileHolds(const char* path, const unsigned char* data, size_t size) {
+    FILE* file = fopen(path, "rb");
+    if (file == NULL) return 0;
+    unsigned char* read = malloc(size + 1);
+    const size_t got = fread(read, 1, size + 1, file);
+    fclose(file);
+    const int same = got == size && memcmp(read, data, size) == 0;
+    free(read);
+    return same;
+}
+
+/* Verify, extract and find over the handle, their events and what they wrote. */
+static void checkCommands(databin_archive* archive, const char* path) {
+    struct Events seen = {0};
+    const databin_callbacks callbacks = {onEvent, &seen, NULL, NULL};
+    uint64_t count = 99;
+    CHECK(databin_verify(archive, &callbacks, &count) == DATABIN_OK && count == 0);
+    CHECK(seen.summaries == 1 && seen.faults == 0 &&
+          strncmp(seen.summary, "Checked 200 entries: 0 damaged, ", 32) == 0);
+    CHECK(databin_verify(archive, NULL, NULL) == DATABIN_OK);
+
+    char outDir[4096];
+    snprintf(outDir, sizeof outDir, "%s.extracted", path);
+    const char* picked[] = {"3-5"};
+    memset(&seen, 0, sizeof seen);
+    CHECK(databin_extract(archive, outDir, picked, 1, 0, &callbacks, &count) == DATABIN_OK);
+    CHECK(count == 3 && seen.written == 3 && seen.lastWritten == 5 && seen.failures == 0);
+    size_t size = 0;
+    unsigned char* content = readWhole(archive, 5, &size);
+    CHECK(fileHolds(seen.lastPath, content, size));
+    free(content);
+    memset(&seen, 0, sizeof seen);
+    seen.stopAtWritten = 1;
+    CHECK(databin_extract(archive, outDir, NULL, 0, 1, &callbacks, &count) == DATABIN_CANCELLED);
+    CHECK(seen.written >= 1 && count < databin_entry_count(archive)); /* entries under way still end */
+    const char* none[] = {"*.nothing"};
+    CHECK(databin_extract(archive, outDir, none, 1, 0, NULL, &count) == DATABIN_OK && count == 0);
+    const char* bad[] = {"9-2"};
+    CHECK(databin_extract(archive, outDir, bad, 1, 0, NULL, &count) == DATABIN_BAD_SELECTOR);
+
+    content = readWhole(archive, 3, &size);
+    const char* needle[] = {(const char*)content};
+    const size_t needleSize[] = {size < 8 ? size : 8};
+    const char* third[] = {"3"};
+    memset(&seen, 0, sizeof seen);
+    CHECK(databin_find(archive, needle, needleSize, 1, 0, third, 1, &callbacks, &count) == DATABIN_OK);
+    CHECK(count == 1 && seen.found == 1 && seen.lastOffset == 0 && seen.summaries == 1);
+    CHECK(databin_find(archive, needle, needleSize, 1, DATABIN_FIND_IGNORE_CASE | DATABIN_FIND_UTF16, NULL, 0, NULL,
+                       &count) == DATABIN_OK &&
+          count >= 1);
+    free(content);
+    const size_t empty[] = {0};
+    CHECK(databin_find(archive, needle, empty, 1, 0, NULL, 0, NULL, &count) == DATABIN_INVALID_ARGUMENT);
+}
+
 /* Reads every entry and walks them all, beside other threads doing the same on one handle. */
 static void* readEverything(void* user) {
     databin_archive* archive = user;
@@ -150,6 +241,7 @@ int main(int argc, char** argv) {
     CHECK(databin_open(argv[1], &archive) == DATABIN_OK);
     checkEntries(archive);
     checkWalks(archive);
+    checkCommands(archive, argv[1]);
     databin_close(archive);
     checkThreads(argv[1]);
     printf(failures == 0 ? "capi_test: all checks passed\n" : "capi_test: %d checks failed\n", failures);

@@ -159,10 +159,58 @@ def test_reading_from_several_threads_at_once(sample):
         assert results == {slot: True for slot in range(4)}
 
 
-def test_nothing_is_printed(sample, truncated, capfd):
+def test_verify_names_what_ngpcverify_names(sample, truncated):
+    with databin.open(sample) as archive:
+        assert archive.verify() == []
+    printed = subprocess.run([TOOL, "ngpcVerify", str(truncated)], capture_output=True, text=True).stdout
+    lines = [line for line in printed.splitlines() if line.startswith("ERROR!! Entry ")]
+    with databin.open(truncated) as archive:
+        problems = archive.verify()
+    assert [f"ERROR!! Entry {n}: {problem}" for n, problem in problems] == lines
+
+
+@pytest.mark.parametrize("words", [[], ["3-5", "kind:model"]])
+def test_extract_writes_what_ngpcextract_writes(sample, tmp_path, words):
+    tool("ngpcExtract", str(sample), "by-tool", *words, "--name-by-kind", cwd=tmp_path)
+    with databin.open(sample) as archive:
+        written = archive.extract(tmp_path / "by-package", select=words, name_by_kind=True)
+    expected = sorted(p.name for p in (tmp_path / "by-tool").iterdir())
+    assert sorted(Path(p).name for p in written) == expected
+    assert all(Path(p).parent == tmp_path / "by-package" for p in written)
+    for name in expected:
+        assert (tmp_path / "by-package" / name).read_bytes() == (tmp_path / "by-tool" / name).read_bytes()
+
+
+def test_extract_failures_and_cancelling(sample, tmp_path):
+    (tmp_path / "a file").write_bytes(b"")
+    with databin.open(sample) as archive:
+        with pytest.raises(databin.Error, match="Can't create the output directory .*a file"):
+            archive.extract(tmp_path / "a file")
+        with pytest.raises(databin.CancelledError):
+            archive.extract(tmp_path / "some", progress=lambda p: p.entries_done < 3)
+        assert len(list((tmp_path / "some").iterdir())) < len(archive)
+        assert archive.extract(tmp_path / "none", select=["*.nothing"]) == []
+        assert not (tmp_path / "none").exists()
+
+
+def test_find_agrees_with_ngpcfind(sample):
+    with databin.open(sample) as archive:
+        needle = archive.read(3)[:8]
+        found = archive.find(needle, select=["0-50"])
+        assert (3, found[[n for n, _, _ in found].index(3)][1], 0) in found
+        printed = tool("ngpcFind", str(sample), "--hex", needle.hex(), "--in", "0-50", "--json")
+        assert found == [(e["entry"], e["matches"], e["firstMatch"]) for e in json.loads(printed)["entries"]]
+        assert archive.find("NO SUCH TEXT ANYWHERE") == []
+        with pytest.raises(ValueError):
+            archive.find("")
+
+
+def test_nothing_is_printed(sample, truncated, capfd, tmp_path):
     with databin.open(truncated) as archive:
         for _ in archive.read_all():
             pass
+        archive.verify()
+        archive.extract(tmp_path / "out")
         with pytest.raises(databin.DamagedEntryError):
             archive.read(len(archive) - 1)
     with pytest.raises(databin.Error):

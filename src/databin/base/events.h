@@ -24,6 +24,13 @@ struct UnpackCountEvent {
     std::uint32_t entryNumber = 0;
 };
 
+// Entry `entryNumber`'s content went into the file at `path` (its close may still fail, and an
+// OutputFileFailedEvent for the entry then follows).
+struct EntryWrittenEvent {
+    std::uint32_t entryNumber = 0;
+    std::string_view path;
+};
+
 // An entry's output file could not be written; `isArchive` when it names the archive being read.
 struct OutputFileFailedEvent {
     std::uint32_t entryNumber = 0;
@@ -130,10 +137,11 @@ struct SearchSummaryEvent {
     std::uint64_t entriesDamaged = 0;
 };
 
-using Event = std::variant<EntryFaultEvent, UnpackCountEvent, OutputFileFailedEvent, OutputFolderFailedEvent,
-                           ExtractSummaryEvent, VerifySummaryEvent, OffsetTablePastEndEvent, ArchiveUnopenableEvent,
-                           ArchiveTooShortEvent, ArchiveBusyEvent, UnfinishedUpdateLockedEvent, ForeignJournalEvent,
-                           UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent>;
+using Event =
+    std::variant<EntryFaultEvent, UnpackCountEvent, EntryWrittenEvent, OutputFileFailedEvent, OutputFolderFailedEvent,
+                 ExtractSummaryEvent, VerifySummaryEvent, OffsetTablePastEndEvent, ArchiveUnopenableEvent,
+                 ArchiveTooShortEvent, ArchiveBusyEvent, UnfinishedUpdateLockedEvent, ForeignJournalEvent,
+                 UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent>;
 
 // Receives the events of one operation, in the order they happen, on the thread that called the
 // operation.

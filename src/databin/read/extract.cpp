@@ -45,6 +45,7 @@ public:
         if (progress_ != nullptr) progress_->clear();  // a write failure prints a line too
         if (file_.finish(walked.entryNumber)) {
             ++written_;
+            events_.report(EntryWrittenEvent{walked.entryNumber, path_});
         } else {
             events_.report(OutputFileFailedEvent{walked.entryNumber, path_, file_.isArchive()});
             damaged_ = true;

@@ -1,0 +1,95 @@
+// Each library event as the databin_event a C caller gets.
+#include "capi/event_callbacks.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "capi/archive_handle.h"
+#include "databin/format/entry_problem.h"
+#include "render/event_lines.h"
+
+namespace capi {
+namespace {
+
+constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
+constexpr std::string_view kErrorMark = "ERROR!! ";  // the console's start of a failure's line
+
+// The status of a failure, by what failed: the archive itself, or a file being written.
+databin_status failureStatus(const databin::Event& event) {
+    if (std::holds_alternative<databin::ArchiveUnopenableEvent>(event)) return DATABIN_CANT_OPEN;
+    if (std::holds_alternative<databin::ArchiveTooShortEvent>(event) ||
+        std::holds_alternative<databin::OffsetTablePastEndEvent>(event)) {
+        return DATABIN_NOT_AN_ARCHIVE;
+    }
+    if (std::holds_alternative<databin::ArchiveBusyEvent>(event)) return DATABIN_ARCHIVE_LOCKED;
+    if (std::holds_alternative<databin::UnfinishedUpdateLockedEvent>(event) ||
+        std::holds_alternative<databin::UnjudgedJournalEvent>(event) ||
+        std::holds_alternative<databin::RollbackEvent>(event)) {
+        return DATABIN_UNSETTLED;
+    }
+    return DATABIN_WRITE_FAILED;
+}
+
+}  // namespace
+
+CallbackEvents::CallbackEvents(const databin_callbacks* callbacks) {
+    if (callbacks != nullptr) callbacks_ = *callbacks;
+}
+
+void CallbackEvents::report(const databin::Event& event) {
+    std::string line = render::lineOf(event);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    databin_event out{DATABIN_EVENT_NOTE, kNoEntry, nullptr, nullptr, nullptr, 0, 0};
+    std::string problem;
+    std::string path;
+    if (const auto* fault = std::get_if<databin::EntryFaultEvent>(&event)) {
+        problem = databin::describeProblem(fault->problem);
+        if (!firstFault_) firstFault_ = "Entry " + std::to_string(fault->problem.entryNumber) + ": " + problem;
+        out.kind = DATABIN_EVENT_ENTRY_FAULT;
+        out.entry = fault->problem.entryNumber;
+        out.problem = problem.c_str();
+    } else if (const auto* written = std::get_if<databin::EntryWrittenEvent>(&event)) {
+        out.kind = DATABIN_EVENT_ENTRY_WRITTEN;
+        out.entry = written->entryNumber;
+        path = written->path;
+        out.path = path.c_str();
+    } else if (const auto* found = std::get_if<databin::EntryFoundEvent>(&event)) {
+        out.kind = DATABIN_EVENT_ENTRY_FOUND;
+        out.entry = found->entryNumber;
+        out.count = found->matchCount;
+        out.offset = found->firstMatch;
+    } else if (const auto* extracted = std::get_if<databin::ExtractSummaryEvent>(&event)) {
+        out.kind = DATABIN_EVENT_SUMMARY;
+        summaryCount_ = extracted->written;
+    } else if (const auto* verified = std::get_if<databin::VerifySummaryEvent>(&event)) {
+        out.kind = DATABIN_EVENT_SUMMARY;
+        summaryCount_ = verified->damaged;
+    } else if (const auto* searched = std::get_if<databin::SearchSummaryEvent>(&event)) {
+        out.kind = DATABIN_EVENT_SUMMARY;
+        summaryCount_ = searched->entriesMatched;
+    } else if (line.starts_with(kErrorMark)) {
+        out.kind = DATABIN_EVENT_FAILURE;
+        if (const auto* file = std::get_if<databin::OutputFileFailedEvent>(&event)) out.entry = file->entryNumber;
+        if (!failure_) failure_.emplace(failureStatus(event), line.substr(kErrorMark.size()));
+    } else if (line.empty()) {
+        return;  // a step that the console does not show either
+    }
+    out.line = line.c_str();
+    if (callbacks_.on_event != nullptr && callbacks_.on_event(callbacks_.event_user, &out) != 0) stopped_ = true;
+}
+
+void CallbackEvents::update(const databin::WalkProgress& walk) {
+    if (callbacks_.on_progress == nullptr || stopped_) return;
+    const databin_progress progress{walk.entriesDone, walk.entryCount, walk.storedDone, walk.storedTotal,
+                                    walk.contentBytes};
+    if (callbacks_.on_progress(callbacks_.progress_user, &progress) != 0) stopped_ = true;
+}
+
+databin_status outcomeOf(databin_archive* archive, const CallbackEvents& events) {
+    if (events.failure()) return fail(archive, events.failure()->first, events.failure()->second);
+    if (events.stopped()) return fail(archive, DATABIN_CANCELLED, "Cancelled.");
+    if (events.firstFault()) return fail(archive, DATABIN_DAMAGED_ENTRY, *events.firstFault());
+    return DATABIN_OK;
+}
+
+}  // namespace capi
