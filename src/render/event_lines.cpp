@@ -2,24 +2,18 @@
 #include "render/event_lines.h"
 
 #include <cinttypes>
-#include <cstdio>
 
 #include "databin/base/printable.h"
 #include "databin/format/entry_problem.h"
 #include "databin/read/unpack.h"
+#include "render/line_format.h"
+#include "render/update_lines.h"
 
 namespace render {
 namespace {
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    const int length = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
-}
-
-struct LineMaker {
+struct LineMaker : UpdateLines {
+    using UpdateLines::operator();
     std::string operator()(const databin::EntryFaultEvent& event) const {
         return format("ERROR!! Entry %" PRIu32 ": %s\n", event.problem.entryNumber,
                       databin::describeProblem(event.problem).c_str());
@@ -64,6 +58,8 @@ struct LineMaker {
                 return format("ERROR!! Can't read the databin file %s\n", path.c_str());
             case databin::ArchiveUser::Compaction:
                 return format("ERROR!! Can't open databin file %s\n", path.c_str());
+            case databin::ArchiveUser::Import:
+                return "ERROR!! Parse databin file Failed!!\n";  // the import's words, which name no file
             case databin::ArchiveUser::Reader:
                 break;
         }

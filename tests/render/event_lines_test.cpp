@@ -62,5 +62,94 @@ TEST(EventLines, EachEventGivesItsLine) {
     for (const Case& c : cases) EXPECT_EQ(lineOf(c.event), c.line);
 }
 
+// The writing commands' lines: the import's fixed ones and its paths as typed, the newer
+// commands' names escaped.
+TEST(EventLines, EachUpdateEventGivesItsLine) {
+    using databin::CompressFailure;
+    struct Case {
+        databin::Event event;
+        std::string line;
+    };
+    const Case cases[] = {
+        {databin::DestFileIdTooBigEvent{4294967295u}, "ERROR!! destFileId 4294967295 is too big.\n"},
+        {databin::ImportSizeEvent{20000}, "Info: dat size = 20000\n"},
+        {databin::ImportResultEvent{true}, "\nSuccess!!\n\n"},
+        {databin::ImportResultEvent{false}, "\nFailed!!\n\n"},
+        {databin::ImportUndoFailedEvent{"d\t.bin"},
+         "ERROR!! Undoing the failed update of d\t.bin failed too; the next command rolls it back.\n"},
+        {databin::ArchiveUnopenableEvent{"d.bin", databin::ArchiveUser::Import},
+         "ERROR!! Parse databin file Failed!!\n"},
+        {databin::ArchiveNotWritableEvent{"d\t.bin", true}, "ERROR!! Open databin file d\t.bin for writing failed.\n"},
+        {databin::ArchiveNotWritableEvent{"d\t.bin", false},
+         "ERROR!! Open databin file d\\x09.bin for writing failed.\n"},
+        {databin::ArchiveHeldElsewhereEvent{"d.bin"},
+         "ERROR!! Another program, such as the game, has it open; close that program and try again.\n"},
+        {databin::NewFileFailedEvent{"n\t", CompressFailure::CantOpen, true},
+         "ERROR!! Can't open the data file to read: n\t\n"},
+        {databin::NewFileFailedEvent{"n\t", CompressFailure::CantOpen, false},
+         "ERROR!! Can't open the data file to read: n\\x09\n"},
+        {databin::NewFileFailedEvent{"n", CompressFailure::CantRead, true}, "ERROR!! Can't read the data file: n\n"},
+        {databin::NewFileFailedEvent{"n", CompressFailure::TooBig, true},
+         "ERROR!! The data file n is 4 GiB or larger, more than an entry can hold.\n"},
+        {databin::NewFileFailedEvent{"n", CompressFailure::NoMemory, true},
+         "ERROR!! Not enough memory to compress the data file n\n"},
+        {databin::NewFileFailedEvent{"n", CompressFailure::Zlib, true}, "ERROR!! Compress data error! n\n"},
+        {databin::NewFileFailedEvent{"n", CompressFailure::None, true}, ""},
+        {databin::CancelledEvent{"d\n.bin"}, "Cancelled; d\\x0a.bin is unchanged.\n"},
+        {databin::FolderMismatchEvent{"0003\t.dat", 3, "d\t.bin", "a.TMC"},
+         "ERROR!! 0003\\x09.dat does not fit entry 3 of d\t.bin, which the archive names a.TMC: is the folder made for "
+         "another archive? Nothing is changed; --force puts it back anyway.\n"},
+        {databin::FolderUnreadableEvent{"m\t"}, "ERROR!! Can't read the folder m\\x09\n"},
+        {databin::FileSkippedEvent{"l\t", databin::SkipReason::Link}, "Skipped l\\x09: a link, not followed.\n"},
+        {databin::FileSkippedEvent{"sub", databin::SkipReason::NotRegular}, "Skipped sub: not a regular file.\n"},
+        {databin::FileSkippedEvent{"x.txt", databin::SkipReason::NotAName}, "Skipped x.txt: not an entry's name.\n"},
+        {databin::FileSkippedEvent{"9999.dat", databin::SkipReason::NoSuchEntry, 9999},
+         "Skipped 9999.dat: the archive has no entry 9999.\n"},
+        {databin::EntryNamedTwiceEvent{"0001.dat", "0001.TMC", 1},
+         "ERROR!! 0001.dat and 0001.TMC both name entry 1.\n"},
+        {databin::RecordPastEndForFileEvent{2, "0002\t.dat"},
+         "ERROR!! Entry 2: its record runs past the end of the file; 0002\\x09.dat cannot replace it.\n"},
+        {databin::EntryReplacedEvent{4294967295u, "a\tb", 4294967295u, 8, false},
+         "Replaced entry 4294967295 with a\\x09b: 4294967295 bytes (8 stored).\n"},
+        {databin::EntryReplacedEvent{7, "0007.dat", 0, 8, true},
+         "Would replace entry 7 with 0007.dat: 0 bytes (8 stored).\n"},
+        {databin::EntryUnchangedEvent{7, "0007.dat", 10}, ""},
+        {databin::ImportDirSummaryEvent{2, 3, 1, false}, "Replaced 2, unchanged 3, skipped 1.\n"},
+        {databin::ImportDirSummaryEvent{0, 0, 0, true}, "Would replace 0, unchanged 0, skipped 0.\n"},
+        {databin::ArchiveWriteFailedEvent{"d\t", false}, "ERROR!! Writing d\\x09 failed; it is unchanged.\n"},
+        {databin::ArchiveWriteFailedEvent{"d", true},
+         "ERROR!! Writing d failed, and so did undoing it; the next command rolls it back.\n"},
+        {databin::BackupDamagedEvent{5},
+         "ERROR!! A backup cannot hold entry 5 as it is, so nothing is changed; --force backs up what can be read.\n"},
+        {databin::BackupNameTakenEvent{"b\t", "0001.dat"},
+         "ERROR!! The backup folder b\\x09 already holds 0001.dat; nothing is changed.\n"},
+        {databin::BackupFailedEvent{"b", "d\t", databin::BackupStep::CreateFolder},
+         "ERROR!! Can't create the backup folder b; d\\x09 is unchanged.\n"},
+        {databin::BackupFailedEvent{"b/0001.dat", "d", databin::BackupStep::WriteFile},
+         "ERROR!! Can't write the backup file b/0001.dat; d is unchanged.\n"},
+        {databin::BackupFailedEvent{"b", "d", databin::BackupStep::WriteFolder},
+         "ERROR!! Can't write the backup folder b; d is unchanged.\n"},
+        {databin::CompactDamagedEvent{"d\t", {3, databin::EntryFault::StreamDamaged, 5, 90}},
+         "ERROR!! Damaged databin file d\\x09, not compacted: entry 3: its zlib stream is damaged after 5 of 90 "
+         "bytes.\n"},
+        {databin::CompactRefusedEvent{.archivePath = "d", .noEntries = true},
+         "ERROR!! d has no entries; not compacted (--force compacts it anyway).\n"},
+        {databin::CompactRefusedEvent{.archivePath = "d", .reclaimed = 600, .archiveSize = 1000},
+         "ERROR!! Compacting d would remove 600 of its 1000 bytes, more than half; not compacted (--force compacts it "
+         "anyway).\n"},
+        {databin::CompactFailedEvent{"d.tmp\t", "d", databin::CompactStep::Create},
+         "ERROR!! Can't create d.tmp\\x09; d is left as it was.\n"},
+        {databin::CompactFailedEvent{"d.tmp", "d", databin::CompactStep::Write},
+         "ERROR!! Can't write d.tmp; d is left as it was.\n"},
+        {databin::CompactFailedEvent{"d.tmp", "d\t", databin::CompactStep::Replace},
+         "ERROR!! Can't put d.tmp in the place of d\\x09; d\\x09 is left as it was.\n"},
+        {databin::CompactSummaryEvent{"d\t", 5000, 3000, false},
+         "Compacted d\\x09: 2000 bytes reclaimed, 3000 bytes now.\n"},
+        {databin::CompactSummaryEvent{"d", 18446744073709551615u, 0, true},
+         "Would compact d: 18446744073709551615 bytes reclaimed, 0 bytes now.\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lineOf(c.event), c.line) << c.line;
+}
+
 }  // namespace
 }  // namespace render

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "databin/base/entry_problem.h"
+#include "databin/base/update_events.h"
 
 namespace databin {
 
@@ -64,8 +65,9 @@ struct OffsetTablePastEndEvent {
     std::uint32_t fileCount = 0;
 };
 
-// Who asked for an archive that names no regular file: each words it as it always has.
-enum class ArchiveUser { Reader, DirectoryImport, Compaction };
+// Who asked for an archive that names no regular file, or one it cannot read: each words it as
+// it always has.
+enum class ArchiveUser { Reader, DirectoryImport, Compaction, Import };
 
 // `path` names no regular file, or one that cannot be opened.
 struct ArchiveUnopenableEvent {
@@ -141,7 +143,14 @@ using Event =
     std::variant<EntryFaultEvent, UnpackCountEvent, EntryWrittenEvent, OutputFileFailedEvent, OutputFolderFailedEvent,
                  ExtractSummaryEvent, VerifySummaryEvent, OffsetTablePastEndEvent, ArchiveUnopenableEvent,
                  ArchiveTooShortEvent, ArchiveBusyEvent, UnfinishedUpdateLockedEvent, ForeignJournalEvent,
-                 UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent>;
+                 UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent,
+                 // the writing commands' (update_events.h)
+                 DestFileIdTooBigEvent, ImportSizeEvent, ImportResultEvent, ImportUndoFailedEvent, NewFileFailedEvent,
+                 CancelledEvent, ArchiveNotWritableEvent, ArchiveHeldElsewhereEvent, FolderMismatchEvent,
+                 FolderUnreadableEvent, FileSkippedEvent, EntryNamedTwiceEvent, RecordPastEndForFileEvent,
+                 EntryReplacedEvent, EntryUnchangedEvent, ImportDirSummaryEvent, ArchiveWriteFailedEvent,
+                 BackupDamagedEvent, BackupNameTakenEvent, BackupFailedEvent, CompactDamagedEvent, CompactRefusedEvent,
+                 CompactFailedEvent, CompactSummaryEvent>;
 
 // Receives the events of one operation, in the order they happen, on the thread that called the
 // operation.

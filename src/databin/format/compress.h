@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "databin/base/compress_failure.h"
 #include "databin/format/byte_order.h"
 #include "platform/memory.h"
 
@@ -29,16 +30,6 @@ struct CompressedFile {
 constexpr std::uint32_t packedCapacity(std::uint32_t rawSize) {
     return rawSize + (rawSize >> 12) + (rawSize >> 14) + (rawSize >> 25) + 13;
 }
-
-// Why a file could not be made into an entry's bytes.
-enum class CompressFailure {
-    None,
-    CantOpen,  // missing, unreadable, or the archive itself
-    CantRead,  // reading stopped short
-    TooBig,    // 4 GiB or larger
-    NoMemory,  // its bytes or its stream's buffer cannot be allocated
-    Zlib,      // zlib reported an error
-};
 
 struct CompressOutcome {
     std::optional<CompressedFile> file;  // set exactly when failure is None

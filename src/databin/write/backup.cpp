@@ -4,10 +4,7 @@
 #include "databin/write/backup.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 
-#include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
 #include "databin/store/folder_path.h"
 #include "databin/write/content_match.h"
@@ -38,12 +35,10 @@ bool writeContent(platform::File& file, EntryReader& reader, std::uint32_t entry
     return written;
 }
 
-// The lines of a backup stopped by a damaged entry.
+// The events of a backup stopped by a damaged entry.
 void reportDamaged(const EntryProblem& problem, EventSink& events) {
     events.report(EntryFaultEvent{problem});
-    std::printf("ERROR!! A backup cannot hold entry %" PRIu32
-                " as it is, so nothing is changed; --force backs up what can be read.\n",
-                problem.entryNumber);
+    events.report(BackupDamagedEvent{problem.entryNumber});
 }
 
 void removeAll(const std::vector<std::string>& paths) {
@@ -51,7 +46,7 @@ void removeAll(const std::vector<std::string>& paths) {
 }
 
 // For each of `names`, whether a file of that name is in `backupDir` already holding exactly the
-// entry's content now: it is kept. Nothing, after the error line, when one holds anything else
+// entry's content now: it is kept. Nothing, after its event, when one holds anything else
 // (NameTaken in `refusal`), or when `wholeOnly` and an entry read here is damaged (Damaged).
 std::optional<std::vector<bool>> keptFiles(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                                            const std::vector<std::string>& names, EntryReader& reader, bool wholeOnly,
@@ -68,8 +63,7 @@ std::optional<std::vector<bool>> keptFiles(const std::string& backupDir, const s
             return std::nullopt;
         }
         if (kept[i]) continue;
-        std::printf("ERROR!! The backup folder %s already holds %s; nothing is changed.\n",
-                    printable(backupDir).c_str(), printable(names[i]).c_str());
+        events.report(BackupNameTakenEvent{backupDir, names[i]});
         refusal = BackupResult::NameTaken;
         return std::nullopt;
     }
@@ -114,10 +108,8 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
     const std::optional<std::vector<bool>> kept =
         keptFiles(backupDir, entryNumbers, names, reader, wholeOnly, refusal, events);
     if (!kept) return refusal;
-    const std::string shownArchive = printable(archivePath);
     if (!makeDirs(backupDir) || !platform::isDirectory(backupDir)) {
-        std::printf("ERROR!! Can't create the backup folder %s; %s is unchanged.\n", printable(backupDir).c_str(),
-                    shownArchive.c_str());
+        events.report(BackupFailedEvent{backupDir, archivePath, BackupStep::CreateFolder});
         return BackupResult::Failed;
     }
     std::vector<std::string> created;  // removed again on failure; a kept file is not ours to remove
@@ -131,8 +123,7 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
     };
     const auto fail = [&](const std::string& path) {
         removeWritten();
-        std::printf("ERROR!! Can't write the backup file %s; %s is unchanged.\n", printable(path).c_str(),
-                    shownArchive.c_str());
+        events.report(BackupFailedEvent{path, archivePath, BackupStep::WriteFile});
         return BackupResult::Failed;
     };
     for (std::size_t i = 0; i < entryNumbers.size(); ++i) {
@@ -161,8 +152,7 @@ BackupResult writeBackup(const std::string& backupDir, const std::vector<std::ui
     if (!names.empty() &&
         !(platform::syncFolderOf(joinPath(backupDir, names.back())) && platform::syncFolderOf(backupDir))) {
         removeAll(created);
-        std::printf("ERROR!! Can't write the backup folder %s; %s is unchanged.\n", printable(backupDir).c_str(),
-                    shownArchive.c_str());
+        events.report(BackupFailedEvent{backupDir, archivePath, BackupStep::WriteFolder});
         return BackupResult::Failed;
     }
     return BackupResult::Written;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "databin/base/events.h"
 #include "databin/format/index.h"
 
 namespace databin {
@@ -24,7 +25,7 @@ enum class BackupResult {
 std::vector<std::string> backupNames(const std::vector<std::uint32_t>& entryNumbers, const DataBin& dataBin,
                                      const platform::File& archive);
 
-// What writeBackup would do, reporting the same damaged entry and printing the same error line (the dry run's backup):
+// What writeBackup would do, reporting the same damaged entry and the same refusal (the dry run's backup):
 // Written when it could write the backup. Reads every entry when `wholeOnly`.
 BackupResult checkBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,
@@ -37,7 +38,7 @@ BackupResult checkBackup(const std::string& backupDir, const std::vector<std::ui
 // stops it before anything is written (NameTaken), so that a second backup never replaces a first
 // one's files. Entries are read in bounded pieces. With `wholeOnly`, an entry whose content cannot be read in full
 // stops it: restored from the backup, it would be another entry, and its stored bytes, no longer named by any record,
-// would go at the next compaction; without, its backup holds what can be read. Prints an error line on any failure,
+// would go at the next compaction; without, its backup holds what can be read. Reports any failure as an event,
 // saying that `archivePath` is unchanged.
 BackupResult writeBackup(const std::string& backupDir, const std::vector<std::uint32_t>& entryNumbers,
                          const std::vector<std::string>& names, const DataBin& dataBin, const platform::File& archive,

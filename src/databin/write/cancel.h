@@ -1,9 +1,10 @@
 // A stop the user asked for while an archive was being written (a window's Cancel): where the
-// writing commands look for it, and the one line that says the archive was left as it was.
+// writing commands look for it, and the one event that says the archive was left as it was.
 #pragma once
 
 #include <string>
 
+#include "databin/base/events.h"
 #include "databin/base/progress.h"
 
 namespace databin {
@@ -13,7 +14,8 @@ inline bool cancelRequested(const ProgressObserver* observer) {
     return observer != nullptr && observer->stopRequested();
 }
 
-// Prints "Cancelled; ARCHIVE is unchanged.": said only once the archive reads as before.
-void reportCancelled(const std::string& archivePath);
+// Reports a CancelledEvent ("Cancelled; ARCHIVE is unchanged."): only once the archive reads as
+// before.
+void reportCancelled(const std::string& archivePath, EventSink& events);
 
 }  // namespace databin

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cinttypes>
-#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "databin/base/printable.h"
 #include "databin/format/byte_buffer.h"
 #include "databin/format/byte_order.h"
 #include "databin/format/index.h"
@@ -129,32 +126,30 @@ bool writeCompacted(platform::File& to, const CompactPlan& plan, Copier& copier)
 // Decoding is the check's cost; two threads share it while this one copies.
 unsigned checkThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
 
-CompactStatus refuseDamaged(const std::string& archivePath, const EntryProblem& damage) {
-    std::printf("ERROR!! Damaged databin file %s, not compacted: entry %" PRIu32 ": %s\n",
-                printable(archivePath).c_str(), damage.entryNumber, describeProblem(damage).c_str());
+CompactStatus refuseDamaged(const std::string& archivePath, const EntryProblem& damage, EventSink& events) {
+    events.report(CompactDamagedEvent{archivePath, damage});
     return CompactStatus::Refused;
 }
 
 CompactStatus reportCompacted(const std::string& archivePath, std::uint64_t oldSize, std::uint64_t newSize,
-                              bool dryRun = false) {
-    std::printf("%s %s: %" PRIu64 " bytes reclaimed, %" PRIu64 " bytes now.\n", dryRun ? "Would compact" : "Compacted",
-                printable(archivePath).c_str(), oldSize - newSize, newSize);
+                              EventSink& events, bool dryRun = false) {
+    events.report(CompactSummaryEvent{archivePath, oldSize, newSize, dryRun});
     return CompactStatus::Compacted;
 }
 
 // An archive of no entries, or one that would lose more than half its bytes, is more likely
 // another file read as an archive (any file with zeros at 0x20 has no entries) than an archive
-// that edits left mostly unused: it is refused with a line unless forced.
-bool refusedAsNoArchive(const std::string& archivePath, const DataBin& dataBin, const CompactPlan& plan) {
-    constexpr const char* kForce = "not compacted (--force compacts it anyway)";
+// that edits left mostly unused: it is refused, with an event, unless forced.
+bool refusedAsNoArchive(const std::string& archivePath, const DataBin& dataBin, const CompactPlan& plan,
+                        EventSink& events) {
     if (dataBin.entries.empty()) {
-        std::printf("ERROR!! %s has no entries; %s.\n", printable(archivePath).c_str(), kForce);
+        events.report(CompactRefusedEvent{.archivePath = archivePath, .noEntries = true});
         return true;
     }
     const std::uint64_t reclaimed = dataBin.archiveSize - plan.newSize;
     if (plan.newSize < dataBin.archiveSize && reclaimed > dataBin.archiveSize - reclaimed) {
-        std::printf("ERROR!! Compacting %s would remove %" PRIu64 " of its %" PRIu64 " bytes, more than half; %s.\n",
-                    printable(archivePath).c_str(), reclaimed, dataBin.archiveSize, kForce);
+        events.report(CompactRefusedEvent{
+            .archivePath = archivePath, .reclaimed = reclaimed, .archiveSize = dataBin.archiveSize});
         return true;
     }
     return false;
@@ -167,9 +162,16 @@ CompactStatus abandon(const std::string& tempPath, std::optional<platform::File>
     return CompactStatus::WriteFailed;
 }
 
+// Reports the new file's failure at `step`, removes it and gives the status.
+CompactStatus fail(CompactStep step, const std::string& archivePath, const std::string& tempPath,
+                   std::optional<platform::File>& temp, EventSink& events) {
+    events.report(CompactFailedEvent{tempPath, archivePath, step});
+    return abandon(tempPath, temp);
+}
+
 // Writes, flushes and puts in place the compacted archive, or removes what it wrote.
 CompactStatus rewrite(const std::string& archivePath, platform::File& lock, const DataBin& dataBin,
-                      const CompactPlan& plan, ReplaceFile replace, ProgressObserver* progress) {
+                      const CompactPlan& plan, ReplaceFile replace, ProgressObserver* progress, EventSink& events) {
     const platform::File& source = lock;
     // The new file goes beside the file itself and replaces it, not a link that names it: the
     // link stays a link. (A link higher up the path leads to the same folder either way.)
@@ -179,11 +181,7 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     // It holds the archive's bytes: it is never readable by more users than the archive is, and
     // keeps the archive's owner and mode where the system allows.
     std::optional<platform::File> temp = platform::File::createNewLike(tempPath, source);
-    if (!temp) {
-        std::printf("ERROR!! Can't create %s; %s is left as it was.\n", printable(tempPath).c_str(),
-                    printable(archivePath).c_str());
-        return abandon(tempPath, temp);
-    }
+    if (!temp) return fail(CompactStep::Create, archivePath, tempPath, temp, events);
     StreamCheck check(dataBin, source, checkThreadCount());
     Copier copier(source, *temp, recordPatches(dataBin, plan), check, progress);
     // The flush waits for the disk while the check's threads may still be decoding.
@@ -192,19 +190,15 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     if (progress != nullptr) progress->clear();
     if (damage) {
         (void)abandon(tempPath, temp);
-        return refuseDamaged(archivePath, *damage);
+        return refuseDamaged(archivePath, *damage, events);
     }
     // The last stop point: the old file is still in place.
     if (copier.cancelled() || cancelRequested(progress)) {
         (void)abandon(tempPath, temp);
-        reportCancelled(archivePath);
+        reportCancelled(archivePath, events);
         return CompactStatus::Cancelled;
     }
-    if (!written || !temp->close()) {
-        std::printf("ERROR!! Can't write %s; %s is left as it was.\n", printable(tempPath).c_str(),
-                    printable(archivePath).c_str());
-        return abandon(tempPath, temp);
-    }
+    if (!written || !temp->close()) return fail(CompactStep::Write, archivePath, tempPath, temp, events);
     // The lock is held through the rename where the system allows it, so that no import can
     // change the old file in between; an import that opened it waits for the lock and then
     // finds the path naming the new file. Windows refuses to replace a file any handle holds,
@@ -213,12 +207,8 @@ CompactStatus rewrite(const std::string& archivePath, platform::File& lock, cons
     if (platform::replaceNeedsTargetClosed()) (void)lock.close();
     const bool replaced = replace(tempPath, realPath);
     (void)lock.close();
-    if (!replaced) {
-        std::printf("ERROR!! Can't put %s in the place of %s; %s is left as it was.\n", printable(tempPath).c_str(),
-                    printable(archivePath).c_str(), printable(archivePath).c_str());
-        return abandon(tempPath, temp);
-    }
-    return reportCompacted(archivePath, dataBin.archiveSize, plan.newSize);
+    if (!replaced) return fail(CompactStep::Replace, archivePath, tempPath, temp, events);
+    return reportCompacted(archivePath, dataBin.archiveSize, plan.newSize, events);
 }
 
 }  // namespace
@@ -234,24 +224,24 @@ CompactStatus compactArchive(const std::string& archivePath, ReplaceFile replace
     if (!isArchiveFile(archivePath, ArchiveUser::Compaction, events)) return CompactStatus::Refused;
     Opening opening = openForUpdate(archivePath, events);
     if (!opening) {
-        const OpenVerdict verdict = reportOpenFailure(WritingCommand::Compact, opening.failure(), archivePath);
+        const OpenVerdict verdict = reportOpenFailure(WritingCommand::Compact, opening.failure(), archivePath, events);
         return verdict == OpenVerdict::Refused ? CompactStatus::Refused : CompactStatus::WriteFailed;
     }
     platform::File& lock = opening->file;
     const platform::File& source = lock;
     const DataBin& dataBin = opening->dataBin;
     if (const std::optional<EntryProblem> damage = findDamagedBounds(dataBin))
-        return refuseDamaged(archivePath, *damage);
+        return refuseDamaged(archivePath, *damage, events);
     const CompactPlan plan = planCompaction(dataBin);
-    if (!options.force && refusedAsNoArchive(archivePath, dataBin, plan)) return CompactStatus::Refused;
+    if (!options.force && refusedAsNoArchive(archivePath, dataBin, plan, events)) return CompactStatus::Refused;
     if (options.dryRun || plan.changesNothing(dataBin.archiveSize)) {
         if (const std::optional<EntryProblem> damage = StreamCheck(dataBin, source, checkThreadCount()).wait()) {
-            return refuseDamaged(archivePath, *damage);
+            return refuseDamaged(archivePath, *damage, events);
         }
         const std::uint64_t newSize = options.dryRun ? plan.newSize : dataBin.archiveSize;
-        return reportCompacted(archivePath, dataBin.archiveSize, newSize, options.dryRun);
+        return reportCompacted(archivePath, dataBin.archiveSize, newSize, events, options.dryRun);
     }
-    return rewrite(archivePath, lock, dataBin, plan, replace, options.progress);
+    return rewrite(archivePath, lock, dataBin, plan, replace, options.progress, events);
 }
 
 }  // namespace databin

@@ -29,17 +29,17 @@ std::string compactTempPath(const std::string& archivePath);
 // it and puts it in the old one's place with `replace`. The header, the offset table, every
 // record's size, storedSize and tail bytes, and every entry's content are kept; entries that
 // shared stored bytes still do; data positions keep their common alignment (up to 2048 bytes).
-// Prints "Compacted ARCHIVE: N bytes reclaimed, M bytes now." or one error line. On any
-// failure the archive is left as it was and the new file is removed.
+// Reports a CompactSummaryEvent ("Compacted ARCHIVE: N bytes reclaimed, M bytes now.") or one
+// error event. On any failure the archive is left as it was and the new file is removed.
 //
 // A file that is most likely no archive at all (a program, say, whose bytes at 0x20 are zero) is
 // refused, with status Refused and nothing changed: one of no entries, and one of which more than
 // half would go. `force` compacts those too. `dryRun` checks and plans as the compaction does,
-// prints "Would compact ARCHIVE: N bytes reclaimed, M bytes now." and changes nothing.
+// reports the summary as a dry run's ("Would compact ARCHIVE: ...") and changes nothing.
 //
 // `progress`, when given, is shown the bytes copied into the new file, and asked between its
 // pieces (4 MiB at most) and before the new file replaces the old one whether to stop: then the
-// new file is removed and "Cancelled; ARCHIVE is unchanged." printed.
+// new file is removed and a CancelledEvent reported.
 struct CompactOptions {
     bool force = false;
     bool dryRun = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "databin/base/events.h"
 #include "databin/format/index.h"
 
 namespace databin {
@@ -18,9 +19,9 @@ struct FolderFile {
 
 // True when every file's name says of its entry what the archive at `archivePath` (open as
 // `archive`) holds there: a .TMC name a model, a .TMCL name the companion after one, any other
-// name neither. A model's name may differ, since a mod may rename its model. Otherwise prints
-// one error line naming the first file that does not fit and the archive's name for its entry.
+// name neither. A model's name may differ, since a mod may rename its model. Otherwise reports a
+// FolderMismatchEvent naming the first file that does not fit and the archive's name for its entry.
 bool folderFitsArchive(const std::vector<FolderFile>& files, const DataBin& dataBin, const platform::File& archive,
-                       const std::string& archivePath);
+                       const std::string& archivePath, EventSink& events);
 
 }  // namespace databin

@@ -12,13 +12,13 @@ namespace databin {
 // Opens `archivePath` for an update (openForUpdate) into the empty `dataBin`, compresses
 // `newFilePath` and makes it the content of entry `destFileId` on the archive's update path
 // (archive_update.h): over the entry's old bytes when they end the archive, else appended.
-// Prints every outcome: an error line, or "Info: dat size" and a result banner; an entry whose
-// record runs past the end of the file is refused with the loading's error line. On any failure
-// the archive reads exactly as before.
+// Reports every outcome to `events`: an error, or the new file's size ("Info: dat size") and the
+// result banner; an entry whose record runs past the end of the file is refused with the
+// loading's event. On any failure the archive reads exactly as before.
 //
 // `stop`, when given, is asked between the pieces of the work: once the file is compressed, and
 // once its bytes are written but before the records are. When it asks to stop, the update is
-// undone on the update path, "Cancelled; ARCHIVE is unchanged." is printed instead of the banner,
+// undone on the update path, a CancelledEvent is reported instead of the banner,
 // and the result is false.
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
                  std::uint32_t destFileId, EventSink& events, const ProgressObserver* stop = nullptr);

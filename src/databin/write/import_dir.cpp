@@ -4,12 +4,9 @@
 #include "databin/write/import_dir.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <vector>
 
 #include "databin/base/ordered_work.h"
-#include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
 #include "databin/format/output_name.h"
 #include "databin/store/archive_update.h"
@@ -37,25 +34,32 @@ struct NamedFile {
     std::string name;
     std::string path;
     std::uint64_t size = 0;  // known once compared
+    bool changed = false;    // known once compared
 };
 
-// Prints a line for each file that is not a regular one or names no entry, and returns those
+// A changed file's sizes once stored: its event is reported when every file is written.
+struct StoredSizes {
+    std::uint32_t rawSize = 0;
+    std::uint32_t storedSize = 0;
+};
+
+// Reports each file that is not a regular one or names no entry as skipped, and returns those
 // that do, in entry order. A link is never followed: in a folder from elsewhere, `0003.dat`
-// may point at any file of the user's. Nothing when two files name one entry, or one names an
-// entry whose record is not in the file.
+// may point at any file of the user's. Nothing, after their events, when two files name one
+// entry, or one names an entry whose record is not in the file.
 std::optional<std::vector<NamedFile>> matchFiles(const std::vector<platform::FolderItem>& items, const std::string& dir,
-                                                 const DataBin& dataBin) {
+                                                 const DataBin& dataBin, EventSink& events) {
     std::vector<NamedFile> matched;
     for (const auto& [name, kind] : items) {
         const std::optional<std::uint64_t> number = entryNumberOfName(name);
         if (kind == platform::PathKind::Link) {
-            std::printf("Skipped %s: a link, not followed.\n", printable(name).c_str());
+            events.report(FileSkippedEvent{name, SkipReason::Link});
         } else if (kind != platform::PathKind::Regular) {
-            std::printf("Skipped %s: not a regular file.\n", printable(name).c_str());
+            events.report(FileSkippedEvent{name, SkipReason::NotRegular});
         } else if (!number) {
-            std::printf("Skipped %s: not an entry's name.\n", printable(name).c_str());
+            events.report(FileSkippedEvent{name, SkipReason::NotAName});
         } else if (*number >= dataBin.entries.size()) {
-            std::printf("Skipped %s: the archive has no entry %" PRIu64 ".\n", printable(name).c_str(), *number);
+            events.report(FileSkippedEvent{name, SkipReason::NoSuchEntry, *number});
         } else {
             matched.push_back({*number, name, joinPath(dir, name)});
         }
@@ -66,13 +70,11 @@ std::optional<std::vector<NamedFile>> matchFiles(const std::vector<platform::Fol
     for (std::size_t i = 0; i < matched.size(); ++i) {
         const auto entryNumber = static_cast<std::uint32_t>(matched[i].entryNumber);
         if (i > 0 && matched[i - 1].entryNumber == entryNumber) {
-            std::printf("ERROR!! %s and %s both name entry %" PRIu32 ".\n", printable(matched[i - 1].name).c_str(),
-                        printable(matched[i].name).c_str(), entryNumber);
+            events.report(EntryNamedTwiceEvent{matched[i - 1].name, matched[i].name, entryNumber});
             usable = false;
         }
         if (recordProblem(dataBin, entryNumber)) {
-            std::printf("ERROR!! Entry %" PRIu32 ": its record runs past the end of the file; %s cannot replace it.\n",
-                        entryNumber, printable(matched[i].name).c_str());
+            events.report(RecordPastEndForFileEvent{entryNumber, matched[i].name});
             usable = false;
         }
     }
@@ -91,7 +93,7 @@ public:
         shown_.contentBytes += bytes;
         observer_->update(shown_);
     }
-    // Before a line is printed.
+    // Before an event that makes a line.
     void clear() {
         if (observer_ != nullptr) observer_->clear();
     }
@@ -139,11 +141,11 @@ Compared compare(const NamedFile& file, const DataBinEntry& entry, EntryReader& 
     return result;
 }
 
-// The files whose bytes differ from their entry's content, in entry order; nothing, after an
-// error line, when a file cannot be read.
+// The files whose bytes differ from their entry's content, in entry order; nothing, after its
+// event, when a file cannot be read.
 std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& matched, const DataBin& dataBin,
                                                    const platform::File& archive, unsigned threadCount,
-                                                   FileProgress& progress) {
+                                                   FileProgress& progress, EventSink& events) {
     progress.plan(matched.size());
     std::vector<NamedFile> changed;
     const auto weightOf = [&](std::size_t job) {
@@ -155,10 +157,11 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
     const auto commit = [&](std::size_t job, Compared& result) {
         if (result.failure != CompressFailure::None) {
             progress.clear();
-            reportCompressFailure(printable(matched[job].path), result.failure);
+            reportCompressFailure(matched[job].path, result.failure, events, /*asTyped=*/false);
             return false;
         }
         matched[job].size = result.size;
+        matched[job].changed = result.changed;
         progress.done(result.size);
         if (result.changed) changed.push_back(matched[job]);
         return !progress.stop();
@@ -168,13 +171,6 @@ std::optional<std::vector<NamedFile>> changedFiles(std::vector<NamedFile>& match
         return std::nullopt;
     }
     return changed;
-}
-
-// "Replaced entry N with NAME: B bytes (S stored).", or with another verb.
-std::string replacedLine(const char* verb, const NamedFile& file, const PiecesOutcome& stored) {
-    char sizes[64];
-    std::snprintf(sizes, sizeof sizes, ": %" PRIu32 " bytes (%" PRIu32 " stored).", stored.rawSize, stored.storedSize);
-    return std::string(verb) + " entry " + std::to_string(file.entryNumber) + " with " + printable(file.name) + sizes;
 }
 
 // A changed file as a worker leaves it: compressed whole, or only opened when it is too long for
@@ -217,7 +213,7 @@ PiecesOutcome store(const Prepared& prepared, const StoredSink& sink) {
 // stop was asked.
 bool storeInOrder(const std::vector<NamedFile>& changed, const platform::File& archive, unsigned threadCount,
                   NewFileOpen how, FileProgress& progress, const StoredSink& sink,
-                  const std::function<bool(std::size_t job, const PiecesOutcome& stored)>& stored) {
+                  const std::function<bool(const PiecesOutcome& stored)>& stored, EventSink& events) {
     const std::optional<platform::FileId> archiveId = archive.id();
     const auto weightOf = [&](std::size_t job) { return 2 * std::min(changed[job].size, kWholeCompressLimit); };
     const auto work = [&](std::size_t job) { return prepare(changed[job], archiveId, how); };
@@ -225,54 +221,52 @@ bool storeInOrder(const std::vector<NamedFile>& changed, const platform::File& a
         const PiecesOutcome outcome = store(prepared, sink);
         if (outcome.failure != CompressFailure::None) {
             progress.clear();
-            reportCompressFailure(printable(changed[job].path), outcome.failure);
+            reportCompressFailure(changed[job].path, outcome.failure, events, /*asTyped=*/false);
             return false;
         }
-        if (outcome.sinkFailed || !stored(job, outcome)) return false;
+        if (outcome.sinkFailed || !stored(outcome)) return false;
         progress.done(outcome.rawSize);
         return !progress.stop();
     };
     return runInOrder<Prepared>(changed.size(), threadCount, kBytesInFlight, weightOf, work, commit);
 }
 
+StoredSizes sizesOf(const PiecesOutcome& outcome) { return {outcome.rawSize, outcome.storedSize}; }
+
 // The dry run's part of replaceAll: every changed file compressed, as a real run would, and its
-// line made; nothing written.
-std::optional<std::vector<std::string>> compressOnly(const std::vector<NamedFile>& changed,
+// sizes kept; nothing written.
+std::optional<std::vector<StoredSizes>> compressOnly(const std::vector<NamedFile>& changed,
                                                      const platform::File& archive, unsigned threadCount,
-                                                     FileProgress& progress) {
-    std::vector<std::string> lines;
+                                                     FileProgress& progress, EventSink& events) {
+    std::vector<StoredSizes> sizes;
     const auto discard = [](std::uint64_t, ByteView) { return true; };
-    const auto stored = [&](std::size_t job, const PiecesOutcome& outcome) {
-        lines.push_back(replacedLine("Would replace", changed[job], outcome));
+    const auto stored = [&](const PiecesOutcome& outcome) {
+        sizes.push_back(sizesOf(outcome));
         return true;
     };
     const bool allDone =
-        storeInOrder(changed, archive, threadCount, NewFileOpen::FollowLinks, progress, discard, stored);
+        storeInOrder(changed, archive, threadCount, NewFileOpen::FollowLinks, progress, discard, stored, events);
     progress.clear();
     if (!allDone) return std::nullopt;
-    return lines;
+    return sizes;
 }
 
-void reportWriteFailure(const std::string& archivePath, UpdateResult result) {
-    if (result == UpdateResult::RolledBackLater) {
-        std::printf("ERROR!! Writing %s failed, and so did undoing it; the next command rolls it back.\n",
-                    printable(archivePath).c_str());
-    } else {
-        std::printf("ERROR!! Writing %s failed; it is unchanged.\n", printable(archivePath).c_str());
-    }
+void reportWriteFailure(const std::string& archivePath, UpdateResult result, EventSink& events) {
+    events.report(ArchiveWriteFailedEvent{archivePath, result == UpdateResult::RolledBackLater});
 }
 
 // Compresses the changed files on every thread and writes them in entry order, in one update;
-// in a dry run, only compresses them. Done with the line for each replaced entry in `lines`;
-// Cancelled when a stop was asked and what was written is undone; FileFailed after an error line.
+// in a dry run, only compresses them. Done with the sizes of each replaced entry in `sizes`;
+// Cancelled when a stop was asked and what was written is undone; FileFailed after its event.
 ImportDirResult replaceAll(const std::vector<NamedFile>& changed, platform::File& archive,
                            const std::string& archivePath, DataBin& dataBin, const ImportDirOptions& options,
-                           FileProgress& progress, std::vector<std::string>& lines) {
+                           FileProgress& progress, std::vector<StoredSizes>& sizes, EventSink& events) {
     progress.plan(changed.size());
     if (options.dryRun) {
-        std::optional<std::vector<std::string>> wouldBe = compressOnly(changed, archive, options.threadCount, progress);
+        std::optional<std::vector<StoredSizes>> wouldBe =
+            compressOnly(changed, archive, options.threadCount, progress, events);
         if (!wouldBe) return progress.cancelled() ? ImportDirResult::Cancelled : ImportDirResult::FileFailed;
-        lines = std::move(*wouldBe);
+        sizes = std::move(*wouldBe);
         return ImportDirResult::Done;
     }
     std::vector<EntryChange> changes;
@@ -282,7 +276,7 @@ ImportDirResult replaceAll(const std::vector<NamedFile>& changed, platform::File
     }
     ArchiveUpdate update(archive, archivePath, dataBin, std::move(changes));
     if (!update.begin()) {
-        reportWriteFailure(archivePath, UpdateResult::Failed);
+        reportWriteFailure(archivePath, UpdateResult::Failed, events);
         return ImportDirResult::FileFailed;
     }
     bool writeFailed = false;
@@ -290,19 +284,21 @@ ImportDirResult replaceAll(const std::vector<NamedFile>& changed, platform::File
         writeFailed = !update.writeStored(offset, bytes);
         return !writeFailed;
     };
-    const auto stored = [&](std::size_t job, const PiecesOutcome& outcome) {
+    const auto stored = [&](const PiecesOutcome& outcome) {
         writeFailed = !update.endChange(outcome.rawSize, outcome.storedSize);
-        if (!writeFailed) lines.push_back(replacedLine("Replaced", changed[job], outcome));
+        if (!writeFailed) sizes.push_back(sizesOf(outcome));
         return !writeFailed;
     };
     const bool allWritten =
-        storeInOrder(changed, archive, options.threadCount, NewFileOpen::RegularOnly, progress, sink, stored);
+        storeInOrder(changed, archive, options.threadCount, NewFileOpen::RegularOnly, progress, sink, stored, events);
     // A stop asked after the last file is still honoured: the records are not written yet.
     const UpdateResult result = allWritten && !progress.stop() ? update.finish() : update.abandon();
     progress.clear();
     if (result == UpdateResult::Done) return ImportDirResult::Done;
     if (progress.cancelled() && result == UpdateResult::Failed) return ImportDirResult::Cancelled;
-    if (allWritten || writeFailed || result == UpdateResult::RolledBackLater) reportWriteFailure(archivePath, result);
+    if (allWritten || writeFailed || result == UpdateResult::RolledBackLater) {
+        reportWriteFailure(archivePath, result, events);
+    }
     return ImportDirResult::FileFailed;
 }
 
@@ -321,7 +317,7 @@ std::vector<FolderFile> folderFilesOf(const std::vector<NamedFile>& matched) {
 }
 
 // Writes the backup of the entries the changed files replace (in a dry run, only checks that it
-// could), or prints why not and says what that makes the result.
+// could), or reports why not and says what that makes the result.
 ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dataBin, const platform::File& archive,
                        const std::string& archivePath, const ImportDirOptions& options, EventSink& events) {
     std::vector<std::uint32_t> entryNumbers;
@@ -343,6 +339,24 @@ ImportDirResult backUp(const std::vector<NamedFile>& changed, const DataBin& dat
     return ImportDirResult::FileFailed;
 }
 
+// Reports each matched file in entry order, replaced (with `sizes`, those of the changed files in
+// that order) or unchanged, then the summary: only once every change is written, so that no
+// failure follows a file reported replaced.
+void reportOutcome(const std::vector<NamedFile>& matched, const std::vector<StoredSizes>& sizes, std::uint64_t skipped,
+                   bool dryRun, EventSink& events) {
+    std::size_t replaced = 0;
+    for (const NamedFile& file : matched) {
+        const auto entryNumber = static_cast<std::uint32_t>(file.entryNumber);
+        if (file.changed) {
+            const StoredSizes& stored = sizes[replaced++];
+            events.report(EntryReplacedEvent{entryNumber, file.name, stored.rawSize, stored.storedSize, dryRun});
+        } else {
+            events.report(EntryUnchangedEvent{entryNumber, file.name, file.size});
+        }
+    }
+    events.report(ImportDirSummaryEvent{replaced, matched.size() - replaced, skipped, dryRun});
+}
+
 }  // namespace
 
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
@@ -358,7 +372,7 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     options.threadCount = std::max(options.threadCount, 1u);
     std::optional<std::vector<platform::FolderItem>> items = platform::listFiles(dir);
     if (!items) {
-        std::printf("ERROR!! Can't read the folder %s\n", printable(dir).c_str());
+        events.report(FolderUnreadableEvent{dir});
         return ImportDirResult::FileFailed;
     }
     std::sort(items->begin(), items->end(),
@@ -366,23 +380,24 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
     if (!isArchiveFile(archivePath, ArchiveUser::DirectoryImport, events)) return ImportDirResult::Refused;
     Opening opening = openForUpdate(archivePath, events);
     if (!opening) {
-        const OpenVerdict verdict = reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath);
+        const OpenVerdict verdict =
+            reportOpenFailure(WritingCommand::ImportDir, opening.failure(), archivePath, events);
         return verdict == OpenVerdict::Refused ? ImportDirResult::Refused : ImportDirResult::FileFailed;
     }
     DataBin& dataBin = opening->dataBin;
     platform::File& archive = opening->file;
-    std::optional<std::vector<NamedFile>> matched = matchFiles(*items, dir, dataBin);
+    std::optional<std::vector<NamedFile>> matched = matchFiles(*items, dir, dataBin, events);
     if (!matched) return ImportDirResult::Refused;
-    if (!options.force && !folderFitsArchive(folderFilesOf(*matched), dataBin, archive, archivePath)) {
+    if (!options.force && !folderFitsArchive(folderFilesOf(*matched), dataBin, archive, archivePath, events)) {
         return ImportDirResult::Refused;
     }
     FileProgress progress(options.progress);
     const std::optional<std::vector<NamedFile>> changed =
-        changedFiles(*matched, dataBin, archive, options.threadCount, progress);
+        changedFiles(*matched, dataBin, archive, options.threadCount, progress, events);
     if (!changed && !progress.cancelled()) return ImportDirResult::FileFailed;
     if (progress.stop()) {  // asked while comparing: nothing was written
         progress.clear();
-        reportCancelled(archivePath);
+        reportCancelled(archivePath, events);
         return ImportDirResult::Cancelled;
     }
     if (options.confirm && !options.dryRun && !changed->empty() && !options.confirm(namesOf(*changed))) {
@@ -393,16 +408,15 @@ ImportDirResult importDir(const std::string& dir, const std::string& archivePath
         const ImportDirResult backedUp = backUp(*changed, dataBin, archive, archivePath, options, events);
         if (backedUp != ImportDirResult::Done) return backedUp;
     }
-    std::vector<std::string> lines;
+    std::vector<StoredSizes> sizes;
     if (!changed->empty()) {
-        const ImportDirResult replaced = replaceAll(*changed, archive, archivePath, dataBin, options, progress, lines);
-        if (replaced == ImportDirResult::Cancelled) reportCancelled(archivePath);
+        const ImportDirResult replaced =
+            replaceAll(*changed, archive, archivePath, dataBin, options, progress, sizes, events);
+        if (replaced == ImportDirResult::Cancelled) reportCancelled(archivePath, events);
         if (replaced != ImportDirResult::Done) return replaced;
     }
     progress.clear();
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    std::printf("%s %zu, unchanged %zu, skipped %zu.\n", options.dryRun ? "Would replace" : "Replaced", changed->size(),
-                matched->size() - changed->size(), items->size() - matched->size());
+    reportOutcome(*matched, sizes, items->size() - matched->size(), options.dryRun, events);
     return ImportDirResult::Done;
 }
 

@@ -23,15 +23,17 @@ enum class ImportDirResult {
 // its entry's content already is left alone; every other one is compressed as ngpcImport does
 // (on `threadCount` threads) and written, in entry order, over its entry's old bytes when those
 // end the archive, else after the archive's end so far. All in one update: on any failure the
-// archive reads exactly as before. Prints a line per skipped file, per replaced entry and a
-// summary, or an error line.
+// archive reads exactly as before. Reports an event per skipped file as it is met; once all is
+// written, one per matched file in entry order (replaced or unchanged) and the summary; or an
+// error event.
 ImportDirResult importDir(const std::string& dir, const std::string& archivePath, EventSink& events,
                           unsigned threadCount);
 
 struct ImportDirOptions {
     unsigned threadCount = 1;
-    // Reads, compares and compresses every file as a real run does and prints the same lines,
-    // with "Would replace" for "Replaced", but changes nothing and writes no backup.
+    // Reads, compares and compresses every file as a real run does and reports the same events,
+    // marked as a dry run's ("Would replace" for "Replaced"), but changes nothing and writes no
+    // backup.
     bool dryRun = false;
     // When not empty: the current content of every entry about to be replaced is written there
     // under the unpack's names, and flushed, before the archive changes (see writeBackup).
@@ -40,12 +42,12 @@ struct ImportDirOptions {
     // and backs up an entry that cannot be read in full as far as it can be read (see writeBackup).
     bool force = false;
     // Files compared, then files compressed and written. It is asked after each file whether to
-    // stop; when it asks, what was written is rolled back and "Cancelled; ARCHIVE is unchanged."
-    // is printed instead of the summary.
+    // stop; when it asks, what was written is rolled back and a CancelledEvent ("Cancelled;
+    // ARCHIVE is unchanged.") is reported instead of the summary.
     ProgressObserver* progress = nullptr;
     // When given (and not a dry run), it is shown the names of the changed files (in entry order,
     // at least one) before anything is written or backed up, while the archive is held; if it
-    // returns false, nothing is written or printed further, and the result is Done.
+    // returns false, nothing is written or reported further, and the result is Done.
     std::function<bool(const std::vector<std::string>& changed)> confirm;
 };
 

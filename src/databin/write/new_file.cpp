@@ -1,7 +1,6 @@
 // Reading and compressing a new file for the import.
 #include "databin/write/new_file.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace databin {
@@ -50,32 +49,14 @@ CompressOutcome compressFileQuietly(const std::string& path, std::optional<platf
     return compressWhole(*file, rawSize);
 }
 
-void reportCompressFailure(const std::string& path, CompressFailure failure) {
-    switch (failure) {
-        case CompressFailure::None:
-            return;
-        case CompressFailure::CantOpen:
-            std::printf("ERROR!! Can't open the data file to read: %s\n", path.c_str());
-            break;
-        case CompressFailure::CantRead:
-            std::printf("ERROR!! Can't read the data file: %s\n", path.c_str());
-            break;
-        case CompressFailure::TooBig:
-            std::printf("ERROR!! The data file %s is 4 GiB or larger, more than an entry can hold.\n", path.c_str());
-            break;
-        case CompressFailure::NoMemory:
-            std::printf("ERROR!! Not enough memory to compress the data file %s\n", path.c_str());
-            break;
-        case CompressFailure::Zlib:
-            std::printf("ERROR!! Compress data error! %s\n", path.c_str());
-            break;
-    }
-    std::fflush(stdout);
+void reportCompressFailure(const std::string& path, CompressFailure failure, EventSink& events, bool asTyped) {
+    if (failure != CompressFailure::None) events.report(NewFileFailedEvent{path, failure, asTyped});
 }
 
-std::optional<CompressedFile> compressFile(const std::string& path, std::optional<platform::FileId> archiveId) {
+std::optional<CompressedFile> compressFile(const std::string& path, EventSink& events,
+                                           std::optional<platform::FileId> archiveId) {
     CompressOutcome outcome = compressFileQuietly(path, archiveId);
-    reportCompressFailure(path, outcome.failure);
+    reportCompressFailure(path, outcome.failure, events, /*asTyped=*/true);
     return std::move(outcome.file);
 }
 

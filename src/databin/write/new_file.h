@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "databin/base/events.h"
 #include "databin/format/compress.h"
 #include "platform/file.h"
 
@@ -23,18 +24,19 @@ std::optional<platform::File> openNewFile(const std::string& path, std::optional
 // The `rawSize` bytes of `file`, read whole and compressed by compressBytes.
 CompressOutcome compressWhole(const platform::File& file, std::uint32_t rawSize);
 
-// compressFile without printing: safe to call from several threads at once.
+// compressFile without reporting: safe to call from several threads at once.
 CompressOutcome compressFileQuietly(const std::string& path, std::optional<platform::FileId> archiveId = std::nullopt,
                                     NewFileOpen how = NewFileOpen::FollowLinks);
 
-// Prints the one error line for `failure` of the file at `path`.
-void reportCompressFailure(const std::string& path, CompressFailure failure);
+// Reports `failure` of the file at `path`, if any, with the path as typed or escaped.
+void reportCompressFailure(const std::string& path, CompressFailure failure, EventSink& events, bool asTyped);
 
 // Reads the file at `path` and compresses it with compress2 at Z_DEFAULT_COMPRESSION. When
 // `archiveId` names that very file, it is refused as one that cannot be opened: the archive is
-// being rewritten and cannot be its own new content. Prints one error line and returns nothing
-// when the file cannot be opened or read, is 4 GiB or larger, does not fit in memory, or zlib fails.
-std::optional<CompressedFile> compressFile(const std::string& path,
+// being rewritten and cannot be its own new content. Reports a NewFileFailedEvent (the path as
+// typed) and returns nothing when the file cannot be opened or read, is 4 GiB or larger, does not
+// fit in memory, or zlib fails.
+std::optional<CompressedFile> compressFile(const std::string& path, EventSink& events,
                                            std::optional<platform::FileId> archiveId = std::nullopt);
 
 }  // namespace databin

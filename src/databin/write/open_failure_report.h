@@ -1,4 +1,4 @@
-// The one place that words a writing command's failure to open its archive for an update.
+// The one place that reports a writing command's failure to open its archive for an update.
 #pragma once
 
 #include <string>
@@ -15,11 +15,13 @@ enum class OpenVerdict {
     WriteFailed,  // the archive could not be had for writing, or an unfinished update not undone
 };
 
-// Prints `command`'s line for `failure` of the archive at `archivePath` (nothing where the
-// failure's own line is out already), and says what it makes of the result. The import's words
-// are the ones it has always printed: "ERROR!! Parse databin file Failed!!" for an archive it
-// cannot read, "ERROR!! Open databin file PATH for writing failed." for one it cannot write. The
-// other commands add a line after that one when another program holding the archive open is why.
-OpenVerdict reportOpenFailure(WritingCommand command, OpenFailure failure, const std::string& archivePath);
+// Reports `command`'s event for `failure` of the archive at `archivePath` (nothing where the
+// failure's own event is out already), and says what it makes of the result: an
+// ArchiveUnopenableEvent for an archive it cannot read (the import's words, "ERROR!! Parse
+// databin file Failed!!", name no file), an ArchiveNotWritableEvent for one it cannot write (the
+// import's path as typed). The other commands follow that one with an ArchiveHeldElsewhereEvent
+// when another program holding the archive open is why.
+OpenVerdict reportOpenFailure(WritingCommand command, OpenFailure failure, const std::string& archivePath,
+                              EventSink& events);
 
 }  // namespace databin

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "archive_builder/archive_builder.h"
+#include "cli/console_events.h"
 #include "databin/write/new_file.h"
 #include "support/import_archive.h"
 #include "support/scratch_dir.h"
@@ -14,6 +15,9 @@ namespace {
 
 using archive_builder::Bytes;
 using test_support::ScratchDir;
+
+// The lines the tests read, as the import prints them.
+cli::ConsoleEvents console;
 
 TEST(PackedCapacity, IsZlibsOldBoundIn32Bits) {
     EXPECT_EQ(packedCapacity(0), 13u);
@@ -33,7 +37,7 @@ Compressed compress(const Bytes& content, std::optional<platform::FileId> archiv
     archive_builder::writeFile("new.bin", content);
     Compressed result;
     testing::internal::CaptureStdout();
-    result.file = compressFile("new.bin", archiveId);
+    result.file = compressFile("new.bin", console, archiveId);
     result.output = testing::internal::GetCapturedStdout();
     return result;
 }
@@ -79,7 +83,7 @@ TEST(CompressFile, KeepsTheEightByteStreamOfAnEmptyFile) {
 TEST(CompressFile, RefusesAMissingFileAndTheArchiveItself) {
     ScratchDir dir;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(compressFile("missing.bin"));
+    EXPECT_FALSE(compressFile("missing.bin", console));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!! Can't open the data file to read: missing.bin\n");
 
     archive_builder::writeFile("other.bin", {1, 2, 3});

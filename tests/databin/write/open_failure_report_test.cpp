@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/console_events.h"
+
 namespace databin {
 namespace {
 
-// Every writing command's words for every way its archive can fail to open, as each has always
-// printed them; the Unsettled and Damaged failures have printed their own line already.
+// Every writing command's words for every way its archive can fail to open, as the console prints
+// them as each has always; the Unsettled and Damaged failures have reported their own already.
 TEST(OpenFailureReport, EachCommandWordsEachFailureAsItAlwaysHas) {
     constexpr OpenVerdict kRefused = OpenVerdict::Refused;
     constexpr OpenVerdict kWriteFailed = OpenVerdict::WriteFailed;
@@ -38,7 +40,8 @@ TEST(OpenFailureReport, EachCommandWordsEachFailureAsItAlwaysHas) {
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
-        const OpenVerdict verdict = reportOpenFailure(c.command, c.failure, "a b.bin");
+        cli::ConsoleEvents console;
+        const OpenVerdict verdict = reportOpenFailure(c.command, c.failure, "a b.bin", console);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line)
             << static_cast<int>(c.command) << "/" << static_cast<int>(c.failure);
         EXPECT_EQ(verdict, c.verdict) << static_cast<int>(c.command) << "/" << static_cast<int>(c.failure);
