@@ -10,7 +10,9 @@
 #include <string_view>
 #include <variant>
 
+#include "databin/base/diff_events.h"
 #include "databin/base/entry_problem.h"
+#include "databin/base/list_events.h"
 
 namespace databin {
 
@@ -133,7 +135,9 @@ struct SearchSummaryEvent {
 using Event = std::variant<EntryFaultEvent, UnpackCountEvent, OutputFileFailedEvent, OutputFolderFailedEvent,
                            ExtractSummaryEvent, VerifySummaryEvent, OffsetTablePastEndEvent, ArchiveUnopenableEvent,
                            ArchiveTooShortEvent, ArchiveBusyEvent, UnfinishedUpdateLockedEvent, ForeignJournalEvent,
-                           UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent>;
+                           UnjudgedJournalEvent, RollbackEvent, SearchBeginEvent, EntryFoundEvent, SearchSummaryEvent,
+                           ListBeginEvent, EntryListedEvent, ListSummaryEvent, DiffBeginEvent, DiffFaultEvent,
+                           EntryDiffersEvent, OutputFolderNotEmptyEvent, ModFolderEvent, DiffSummaryEvent>;
 
 // Receives the events of one operation, in the order they happen, on the thread that called the
 // operation.
