@@ -30,7 +30,7 @@ void DiffJsonEvents::report(const databin::Event& event) {
     } else if (const auto* entry = std::get_if<databin::EntryDiffersEvent>(&event)) {
         differs(*entry);
     } else if (const auto* fault = std::get_if<databin::DiffFaultEvent>(&event)) {
-        problems_.push_back({fault->side, {}, fault->problem});
+        problems_.push_back({fault->side, fault->problem});
     } else if (const auto* failed = std::get_if<databin::OutputFileFailedEvent>(&event)) {
         failedWrites_.push_back({failed->entryNumber, printableAscii(failed->path)});
     } else if (const auto* folder = std::get_if<databin::ModFolderEvent>(&event)) {
@@ -90,7 +90,7 @@ void DiffJsonEvents::modFolder(const databin::ModFolderEvent& folder) {
 void DiffJsonEvents::end(const databin::DiffSummaryEvent& counts) {
     write_(arrayEnd(!anyEntry_) + ",\n  \"problems\": [");
     for (std::size_t i = 0; i < problems_.size(); ++i) {
-        const databin::DiffFaultEvent& fault = problems_[i];
+        const SideProblem& fault = problems_[i];
         write_(arrayItem({{"archive", fault.side == databin::DiffSide::Old ? "old" : "new"},
                           {"entry", fault.problem.entryNumber},
                           {"fault", databin::faultKey(fault.problem.fault)},

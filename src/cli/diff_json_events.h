@@ -22,6 +22,10 @@ public:
     void report(const databin::Event& event) override;
 
 private:
+    struct SideProblem {
+        databin::DiffSide side;
+        databin::EntryProblem problem;
+    };
     struct FailedWrite {
         std::uint32_t entryNumber;
         std::string path;
@@ -35,7 +39,7 @@ private:
     std::function<void(std::string_view text)> write_;
     bool anyEntry_ = false;
     // Kept small, as damage may reach every entry.
-    std::vector<databin::DiffFaultEvent> problems_;  // with no archive path
+    std::vector<SideProblem> problems_;
     std::vector<FailedWrite> failedWrites_;
     std::string extract_;  // the extract's object, once the mod folder is done
 };

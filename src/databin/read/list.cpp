@@ -58,7 +58,7 @@ private:
     EventSink& events_;
     std::uint64_t contentBytes_ = 0;
     bool damaged_ = false;
-    std::map<std::string, KindCount, std::less<>> byKind_;
+    std::map<std::string, KindCount> byKind_;
 };
 
 // Reports the list of an open archive; true when an entry is damaged.
