@@ -10,18 +10,19 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/console_events.h"
+#include "cli/list_json_events.h"
 #include "databin/base/printable.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/list.h"
 #include "fuzz_support.h"
+#include "render/list_text.h"
 
 namespace {
 
 using fuzz_support::fail;
 
 void checkJson(const databin::Listing& listing) {
-    const nlohmann::json doc =
-        nlohmann::json::parse(databin::listingJson(listing));  // throws, and so aborts, on bad JSON
+    const nlohmann::json doc = nlohmann::json::parse(cli::listingJson(listing));  // throws, and so aborts, on bad JSON
     if (doc["summary"]["entries"] != listing.entries.size() || doc["entries"].size() != listing.entries.size()) {
         fail("JSON entry count");
     }
@@ -60,7 +61,7 @@ void checkListing(const databin::OpenArchive& archive, const databin::Listing& l
     if (contentBytes != listing.contentBytes) fail("content bytes do not add up");
     const std::uint64_t headerBytes = std::min<std::uint64_t>(listing.archiveSize, databin::kHeaderSize);
     if (listing.unusedBytes > listing.archiveSize - headerBytes) fail("more unused bytes than the file has");
-    const std::string text = databin::listingText(listing);
+    const std::string text = render::listingText(listing);
     if (text.empty() || text.back() != '\n') fail("text listing not ended by a line end");
 }
 
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkListing(*archive, listing);
     checkJson(listing);
     const databin::Listing onThreads = databin::makeListing(*archive, 2);
-    if (databin::listingText(onThreads) != databin::listingText(listing) ||
-        databin::listingJson(onThreads) != databin::listingJson(listing)) {
+    if (render::listingText(onThreads) != render::listingText(listing) ||
+        cli::listingJson(onThreads) != cli::listingJson(listing)) {
         fail("the listing on two threads differs from the listing on one");
     }
     for (const fuzz_support::TreeItem& item : fuzz_support::listWorkDir()) {

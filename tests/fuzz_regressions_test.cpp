@@ -16,6 +16,7 @@
 #include "archive_builder/archive_builder.h"
 #include "cli/command_table.h"
 #include "cli/console_events.h"
+#include "cli/list_json_events.h"
 #include "databin/read/list.h"
 #include "databin/read/unpack.h"
 #include "databin/store/journal.h"
@@ -125,7 +126,7 @@ TEST(FuzzRegressions, ListHasOneRowPerEntryAndParsesBackFromJson) {
         const databin::Listing listing = databin::makeListing(*archive);
         EXPECT_EQ(listing.entries.size(), archive->dataBin.entries.size());
         EXPECT_LE(listing.unusedBytes, listing.archiveSize);
-        EXPECT_EQ(nlohmann::json::parse(databin::listingJson(listing))["entries"].size(), listing.entries.size());
+        EXPECT_EQ(nlohmann::json::parse(cli::listingJson(listing))["entries"].size(), listing.entries.size());
     }
 }
 

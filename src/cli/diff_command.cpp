@@ -2,6 +2,7 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/console_events.h"
+#include "cli/diff_json_events.h"
 #include "cli/progress_line.h"
 #include "databin/read/diff.h"
 #include "platform/thread_count.h"
@@ -12,10 +13,11 @@ int diffCommand(const CommandArgs& args) {
     std::string oldPath;
     std::string newPath;
     databin::DiffOptions options;
+    bool json = false;
     CLI::App parser{"Compare two databin archives entry by entry, by decoded content.", commandName(args)};
     parser.add_option("OLD", oldPath, "the archive before")->required();
     parser.add_option("NEW", newPath, "the archive after")->required();
-    parser.add_flag("--json", options.json, "print one JSON document instead of lines");
+    parser.add_flag("--json", json, "print one JSON document instead of lines");
     parser
         .add_option("--extract", options.extractDir,
                     "write the new content of every changed or added entry into DIR, named as ngpcUnpack names it")
@@ -28,8 +30,11 @@ int diffCommand(const CommandArgs& args) {
     }
     if (options.force && options.extractDir.empty()) return reportUsageError(args, "--force needs --extract");
     ProgressLine progress;
-    ConsoleEvents events;
-    return exitStatusFor(databin::diffArchives(oldPath, newPath, options, events, &progress, platform::threadCount()));
+    ConsoleEvents lines(&progress);
+    DiffJsonEvents document([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+    databin::EventSink* events = &lines;
+    if (json) events = &document;
+    return exitStatusFor(databin::diffArchives(oldPath, newPath, options, *events, &progress, platform::threadCount()));
 }
 
 }  // namespace cli

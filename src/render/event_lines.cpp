@@ -7,6 +7,7 @@
 #include "databin/format/entry_problem.h"
 #include "databin/read/unpack.h"
 #include "render/line_format.h"
+#include "render/list_text.h"
 #include "render/update_lines.h"
 
 namespace render {
@@ -110,6 +111,50 @@ struct LineMaker : UpdateLines {
     std::string operator()(const databin::SearchSummaryEvent& event) const {
         return format("Searched %" PRIu64 " entries: %" PRIu64 " matched, %" PRIu64 " bytes searched\n",
                       event.entriesSearched, event.entriesMatched, event.bytesSearched);
+    }
+    std::string operator()(const databin::ListBeginEvent& /*event*/) const { return {}; }  // the table's header
+    std::string operator()(const databin::EntryListedEvent& event) const { return problemLines(event); }
+    std::string operator()(const databin::ListSummaryEvent& event) const { return summaryLines(event); }
+    std::string operator()(const databin::DiffBeginEvent& /*event*/) const { return {}; }  // no line of its own
+    std::string operator()(const databin::DiffFaultEvent& event) const {
+        return format("ERROR!! Entry %" PRIu32 " of %s: %s\n", event.problem.entryNumber,
+                      databin::printable(event.archivePath).c_str(), databin::describeProblem(event.problem).c_str());
+    }
+    std::string operator()(const databin::EntryDiffersEvent& event) const {
+        const std::string name = databin::printable(event.name);
+        switch (event.change) {
+            case databin::DiffChange::Added:
+                return format("added %" PRIu32 " %s\n", event.entryNumber, name.c_str());
+            case databin::DiffChange::Removed:
+                return format("removed %" PRIu32 " %s\n", event.entryNumber, name.c_str());
+            case databin::DiffChange::Changed:
+                break;
+        }
+        return format("changed %" PRIu32 " %s (%" PRIu64 " -> %" PRIu64 ")\n", event.entryNumber, name.c_str(),
+                      event.oldSize, event.newSize);
+    }
+    std::string operator()(const databin::OutputFolderNotEmptyEvent& event) const {
+        return format(
+            "ERROR!! The output directory %s already holds files; nothing is written (--force writes over them).\n",
+            databin::printable(event.path).c_str());
+    }
+    std::string operator()(const databin::ModFolderEvent& event) const {
+        const std::string path = databin::printable(event.path);
+        if (event.failed) {
+            return format("Wrote nothing to %s: a file could not be written, so the %" PRIu64
+                          " written before it are removed.\n",
+                          path.c_str(), event.files);
+        }
+        std::string line = format("Wrote %" PRIu64 " files to %s", event.files, path.c_str());
+        // A folder import puts files back into entries that exist; it never adds one.
+        if (event.added > 0) {
+            line += format("; ngpcImportDir cannot add entries, so it skips the %" PRIu64 " added", event.added);
+        }
+        return line + ".\n";
+    }
+    std::string operator()(const databin::DiffSummaryEvent& event) const {
+        return format("Changed %" PRIu64 ", added %" PRIu64 ", removed %" PRIu64 ", unchanged %" PRIu64 ".\n",
+                      event.changed, event.added, event.removed, event.unchanged);
     }
 };
 

@@ -9,6 +9,9 @@ namespace {
 using databin::EntryFault;
 
 TEST(EventLines, EachEventGivesItsLine) {
+    const databin::EntryProblem twoProblems[] = {{4, EntryFault::RecordPastEnd, 0x84, 0},
+                                                 {4, EntryFault::StreamDamaged, 5, 90}};
+    const databin::KindCount kinds[] = {{"data", 2, 18}, {"m\n", 1, 9}};
     struct Case {
         databin::Event event;
         std::string line;
@@ -58,6 +61,33 @@ TEST(EventLines, EachEventGivesItsLine) {
         {databin::RollbackEvent{"d.bin", "d.bin.j", true}, "Rolled back an unfinished update of d.bin.\n"},
         {databin::RollbackEvent{"d.bin", "d.bin.j", false},
          "ERROR!! Rolling back the unfinished update of d.bin failed; its journal d.bin.j is kept.\n"},
+        {databin::ListBeginEvent{4096, 0x30, 0x100, 3}, ""},  // the table's header is the table's
+        {databin::EntryListedEvent{4, "0004.dat", "data", 9, 9, false, 0x200, 0x40, {}}, ""},
+        {databin::EntryListedEvent{4, "0004.dat", "data", 9, 9, false, 0x200, 0x40, twoProblems},
+         "ERROR!! Entry 4: its record at 0x00000084 runs past the end of the file.\n"
+         "ERROR!! Entry 4: its zlib stream is damaged after 5 of 90 bytes.\n"},
+        {databin::ListSummaryEvent{3, 27, 4096, 5, kinds},
+         "3 entries, 27 content bytes, 4096 archive bytes, 5 unused bytes\n"
+         "kind   entries  content bytes\n"
+         "data         2             18\n"
+         "m\\x0a        1              9\n"},
+        {databin::DiffBeginEvent{"old.bin", "new.bin", 3, 4}, ""},
+        {databin::DiffFaultEvent{databin::DiffSide::New, "new\t.bin", {3, EntryFault::StreamDamaged, 5, 90}},
+         "ERROR!! Entry 3 of new\\x09.bin: its zlib stream is damaged after 5 of 90 bytes.\n"},
+        {databin::EntryDiffersEvent{databin::DiffChange::Changed, 2, "0002\n.dat", 18446744073709551615u, 7},
+         "changed 2 0002\\x0a.dat (18446744073709551615 -> 7)\n"},
+        {databin::EntryDiffersEvent{databin::DiffChange::Added, 3, "0003.dat", 0, 7}, "added 3 0003.dat\n"},
+        {databin::EntryDiffersEvent{databin::DiffChange::Removed, 4, "0004.dat", 7, 0}, "removed 4 0004.dat\n"},
+        {databin::OutputFolderNotEmptyEvent{"mod\t"},
+         "ERROR!! The output directory mod\\x09 already holds files; nothing is written (--force writes over "
+         "them).\n"},
+        {databin::ModFolderEvent{"mod", 2, 0, false}, "Wrote 2 files to mod.\n"},
+        {databin::ModFolderEvent{"mod", 3, 1, false},
+         "Wrote 3 files to mod; ngpcImportDir cannot add entries, so it skips the 1 added.\n"},
+        {databin::ModFolderEvent{"mod", 2, 1, true},
+         "Wrote nothing to mod: a file could not be written, so the 2 written before it are removed.\n"},
+        {databin::DiffSummaryEvent{1, 2, 3, 18446744073709551615u},
+         "Changed 1, added 2, removed 3, unchanged 18446744073709551615.\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(lineOf(c.event), c.line);
 }

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <variant>
 
+#include "databin/base/diff_events.h"
 #include "databin/base/entry_problem.h"
+#include "databin/base/list_events.h"
 #include "databin/base/update_events.h"
 
 namespace databin {
@@ -150,7 +152,10 @@ using Event =
                  FolderUnreadableEvent, FileSkippedEvent, EntryNamedTwiceEvent, RecordPastEndForFileEvent,
                  EntryReplacedEvent, EntryUnchangedEvent, ImportDirSummaryEvent, ArchiveWriteFailedEvent,
                  BackupDamagedEvent, BackupNameTakenEvent, BackupFailedEvent, CompactDamagedEvent, CompactRefusedEvent,
-                 CompactFailedEvent, CompactSummaryEvent>;
+                 CompactFailedEvent, CompactSummaryEvent,
+                 // the list's and the diff's (list_events.h, diff_events.h)
+                 ListBeginEvent, EntryListedEvent, ListSummaryEvent, DiffBeginEvent, DiffFaultEvent, EntryDiffersEvent,
+                 OutputFolderNotEmptyEvent, ModFolderEvent, DiffSummaryEvent>;
 
 // Receives the events of one operation, in the order they happen, on the thread that called the
 // operation.

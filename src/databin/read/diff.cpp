@@ -3,13 +3,10 @@
 #include "databin/read/diff.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "databin/base/ordered_work.h"
-#include "databin/base/printable.h"
 #include "databin/format/output_name.h"
-#include "databin/read/diff_report.h"
 #include "databin/read/entry_pair.h"
 #include "databin/read/output_file.h"
 #include "databin/store/archive_reading.h"
@@ -66,15 +63,18 @@ WalkProgress planOf(const DataBin& oldBin, const DataBin& newBin) {
     return progress;
 }
 
-// Names both sides of every entry in order, reports it and writes the mod folder's files.
+// Names both sides of every entry in order, reports it, counts it and writes the mod folder's files.
 class DiffCommitter {
 public:
-    DiffCommitter(const OpenArchive& oldArchive, const OpenArchive& newArchive, const DiffOptions& options,
-                  DiffReport& report, ProgressObserver* progress)
-        : oldArchive_(oldArchive),
+    DiffCommitter(const std::string& oldPath, const OpenArchive& oldArchive, const std::string& newPath,
+                  const OpenArchive& newArchive, const DiffOptions& options, EventSink& events,
+                  ProgressObserver* progress)
+        : oldPath_(oldPath),
+          oldArchive_(oldArchive),
+          newPath_(newPath),
           newArchive_(newArchive),
           extractDir_(options.extractDir),
-          report_(report),
+          events_(events),
           progress_(progress),
           done_(progress != nullptr ? planOf(oldArchive.dataBin, newArchive.dataBin) : WalkProgress{}) {}
 
@@ -83,17 +83,21 @@ public:
             pair.oldSide.present ? oldNamer_.nameFor(entryNumber, pair.oldSide.namingPrefix()) : "";
         const std::string newName =
             pair.newSide.present ? newNamer_.nameFor(entryNumber, pair.newSide.namingPrefix()) : "";
-        reportProblems(DiffSide::Old, pair.oldSide);
-        reportProblems(DiffSide::New, pair.newSide);
+        reportProblems(DiffSide::Old, oldPath_, pair.oldSide);
+        reportProblems(DiffSide::New, newPath_, pair.newSide);
         if (pair.sameContent) {
-            report_.unchanged();
+            ++counts_.unchanged;
         } else if (!pair.newSide.present) {
-            report_.removed(entryNumber, oldName, pair.oldSide.contentSize);
+            ++counts_.removed;
+            events_.report(EntryDiffersEvent{DiffChange::Removed, entryNumber, oldName, pair.oldSide.contentSize, 0});
         } else {
             if (pair.oldSide.present) {
-                report_.changed(entryNumber, newName, pair.oldSide.contentSize, pair.newSide.contentSize);
+                ++counts_.changed;
+                events_.report(EntryDiffersEvent{DiffChange::Changed, entryNumber, newName, pair.oldSide.contentSize,
+                                                 pair.newSide.contentSize});
             } else {
-                report_.added(entryNumber, newName, pair.newSide.contentSize);
+                ++counts_.added;
+                events_.report(EntryDiffersEvent{DiffChange::Added, entryNumber, newName, 0, pair.newSide.contentSize});
             }
             if (!extractDir_.empty()) write(entryNumber, newName, pair);
         }
@@ -106,20 +110,29 @@ public:
         for (const platform::FailedClose& close : file_.settle()) {
             failed_ = true;
             --completed_;
-            report_.writeFailed(static_cast<std::uint32_t>(close.tag), close.path, false);
+            writeFailed(static_cast<std::uint32_t>(close.tag), close.path, false);
         }
-        if (!failed_) {
-            report_.extracted(extractDir_, completed_);
-            return;
+        if (failed_) {
+            for (const std::string& path : written_) (void)platform::removeFile(path);  // best effort
         }
-        for (const std::string& path : written_) (void)platform::removeFile(path);  // best effort
-        report_.extractFailed(extractDir_, completed_);
+        events_.report(ModFolderEvent{extractDir_, completed_, counts_.added, failed_});
     }
 
+    const DiffSummaryEvent& counts() const { return counts_; }
+    bool damaged() const { return damaged_; }
+
 private:
-    void reportProblems(DiffSide side, const EntrySide& entrySide) {
-        if (entrySide.recordProblem) report_.problem(side, *entrySide.recordProblem);
-        if (entrySide.readProblem) report_.problem(side, *entrySide.readProblem);
+    void reportProblems(DiffSide side, const std::string& path, const EntrySide& entrySide) {
+        for (const std::optional<EntryProblem>& problem : {entrySide.recordProblem, entrySide.readProblem}) {
+            if (!problem) continue;
+            damaged_ = true;
+            events_.report(DiffFaultEvent{side, path, *problem});
+        }
+    }
+
+    void writeFailed(std::uint32_t entryNumber, const std::string& path, bool isArchive) {
+        damaged_ = true;
+        events_.report(OutputFileFailedEvent{entryNumber, path, isArchive});
     }
 
     // After a failure nothing more is written: the folder is emptied again at the end.
@@ -139,7 +152,7 @@ private:
             ++completed_;
         } else {
             failed_ = true;
-            report_.writeFailed(entryNumber, path, file_.isArchive());
+            writeFailed(entryNumber, path, file_.isArchive());
         }
     }
 
@@ -156,10 +169,12 @@ private:
         progress_->update(done_);
     }
 
+    const std::string& oldPath_;
     const OpenArchive& oldArchive_;
+    const std::string& newPath_;
     const OpenArchive& newArchive_;
     const std::string& extractDir_;
-    DiffReport& report_;
+    EventSink& events_;
     ProgressObserver* progress_;
     EntryReader newReader_{newArchive_.dataBin, newArchive_.file};  // for the entries read in pieces
     OutputNamer oldNamer_{""};
@@ -169,6 +184,8 @@ private:
     std::vector<std::string> written_;  // the files this run made or wrote over, the failed one too
     std::uint64_t completed_ = 0;       // of them, those written whole
     bool failed_ = false;
+    DiffSummaryEvent counts_;
+    bool damaged_ = false;
 };
 
 // Compares every entry number of the two archives on `threadCount` threads, committing in order.
@@ -198,14 +215,13 @@ void compareAll(const OpenArchive& oldArchive, const OpenArchive& newArchive, bo
 }
 
 // Makes the mod folder `dir` ready: created when missing, a folder itself and not a link, and
-// holding no file unless `force`. Prints the reason when it is not.
+// holding no file unless `force`. Reports the reason when it is not.
 bool makeModFolder(const std::string& dir, bool force, EventSink& events) {
     if (!makeOutputFolder(dir, events)) return false;
     if (force) return true;
     const std::optional<std::vector<platform::FolderItem>> files = platform::listFiles(dir);
     if (files && files->empty()) return true;
-    std::printf("ERROR!! The output directory %s already holds files; nothing is written (--force writes over them).\n",
-                printable(dir).c_str());
+    events.report(OutputFolderNotEmptyEvent{dir});
     return false;
 }
 
@@ -219,14 +235,16 @@ DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath,
     if (!newArchive) return DiffOutcome::Unreadable;
     const bool extracting = !options.extractDir.empty();
     if (extracting && !makeModFolder(options.extractDir, options.force, events)) return DiffOutcome::Different;
-    DiffReport report(options.json, oldPath, newPath, events, progress);
-    report.archives(oldArchive->dataBin.entries.size(), newArchive->dataBin.entries.size());
-    DiffCommitter committer(*oldArchive, *newArchive, options, report, progress);
+    events.report(
+        DiffBeginEvent{oldPath, newPath, oldArchive->dataBin.entries.size(), newArchive->dataBin.entries.size()});
+    DiffCommitter committer(oldPath, *oldArchive, newPath, *newArchive, options, events, progress);
     compareAll(*oldArchive, *newArchive, extracting, std::max(threadCount, 1u), committer);
     if (progress != nullptr) progress->clear();
     if (extracting) committer.finishFolder();
-    report.finish();
-    return report.differs() || report.damaged() ? DiffOutcome::Different : DiffOutcome::Same;
+    const DiffSummaryEvent& counts = committer.counts();
+    events.report(counts);
+    const bool differs = counts.changed + counts.added + counts.removed > 0;
+    return differs || committer.damaged() ? DiffOutcome::Different : DiffOutcome::Same;
 }
 
 }  // namespace databin

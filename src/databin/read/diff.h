@@ -10,7 +10,6 @@
 namespace databin {
 
 struct DiffOptions {
-    bool json = false;
     std::string extractDir;  // empty: nothing is written
     bool force = false;      // write into an extractDir that holds files already
 };
@@ -22,16 +21,15 @@ enum class DiffOutcome {
 };
 
 // Compares entry i of the archive at `oldPath` with entry i of the one at `newPath`, for every
-// i, by the content the unpack writes for it. Prints, in entry order, each damaged entry's
-// problems ("ERROR!! Entry N of ARCHIVE: PROBLEM") and a line per entry that differs:
-// "changed N NAME (OLDSIZE -> NEWSIZE)", "added N NAME" or "removed N NAME" (NAME the unpack's,
-// of the archive that has it, of the new one when both do); then, when extracting, "Wrote N
-// files to DIR." and last "Changed C, added A, removed R, unchanged U.". With options.json, one
-// JSON document says the same instead, written as it goes. Both archives are read and decoded
-// on `threadCount` threads, within the entry walk's budget of bytes in flight.
+// i, by the content the unpack writes for it. Reports a DiffBeginEvent, then in entry order each
+// damaged entry's problems (DiffFaultEvent) and each entry that differs (EntryDiffersEvent); then,
+// when extracting, what the mod folder received (ModFolderEvent, after an OutputFileFailedEvent
+// for a file not written), and last the counts (DiffSummaryEvent). Both archives are read and
+// decoded on `threadCount` threads, within the entry walk's budget of bytes in flight.
 // The mod folder is all or nothing: it must be a folder itself (not a link) and hold no file
-// unless options.force; no file is written over either archive; and when a file cannot be
-// written, nothing more is, and the files this run wrote are removed again.
+// unless options.force (OutputFolderNotEmptyEvent, and nothing is compared); no file is written
+// over either archive; and when a file cannot be written, nothing more is, and the files this
+// run wrote are removed again.
 DiffOutcome diffArchives(const std::string& oldPath, const std::string& newPath, const DiffOptions& options,
                          EventSink& events, ProgressObserver* progress = nullptr, unsigned threadCount = 1);
 

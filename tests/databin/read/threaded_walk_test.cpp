@@ -7,6 +7,7 @@
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
 #include "cli/console_events.h"
+#include "cli/list_json_events.h"
 #include "databin/format/entry_reader.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
@@ -15,6 +16,7 @@
 #include "databin/read/verify.h"
 #include "databin/store/archive_reading.h"
 #include "platform/closer_pool.h"
+#include "render/list_text.h"
 #include "support/scratch_dir.h"
 
 namespace databin {
@@ -104,12 +106,17 @@ TEST(ThreadedWalk, EveryCommandGivesWhatOneThreadGives) {
         EXPECT_EQ(manyExtract.tree, oneExtract.tree);
         EXPECT_FALSE(oneExtract.tree.empty());
 
-        for (const ListFormat format : {ListFormat::Text, ListFormat::Json}) {
-            for (const ListScope scope : {ListScope::Everything, ListScope::KindsOnly}) {
+        for (const bool json : {false, true}) {
+            for (const render::ListScope scope : {render::ListScope::Everything, render::ListScope::KindsOnly}) {
                 const auto list = [&](unsigned count) {
-                    return capture("", [&, count] { (void)listArchive("archive.bin", format, console, scope, count); });
+                    std::string written;
+                    const auto write = [&written](std::string_view text) { written += text; };
+                    render::ListText text(scope, write);
+                    cli::ListJsonEvents document(scope, write);
+                    (void)listArchive("archive.bin", json ? static_cast<EventSink&>(document) : text, count);
+                    return written;
                 };
-                EXPECT_EQ(list(threads).output, list(1).output);
+                EXPECT_EQ(list(threads), list(1));
             }
         }
 

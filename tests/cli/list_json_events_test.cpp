@@ -7,6 +7,7 @@
 #include "archive_builder/archive_builder.h"
 #include "archive_builder/sample_archive.h"
 #include "cli/console_events.h"
+#include "cli/list_json_events.h"
 #include "databin/base/printable.h"
 #include "databin/read/list.h"
 #include "support/scratch_dir.h"
@@ -76,10 +77,12 @@ TEST(ListJson, WrittenAsItGoesIsTheWholeDocument) {
         std::optional<OpenArchive> archive = openArchive("archive.bin", console);
         ASSERT_TRUE(archive);
         const std::string expected = wholeDocument(makeListing(*archive));
-        EXPECT_EQ(listingJson(makeListing(*archive)), expected);
-        testing::internal::CaptureStdout();
-        (void)listArchive("archive.bin", ListFormat::Json, console);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+        EXPECT_EQ(cli::listingJson(makeListing(*archive)), expected);
+        std::string written;
+        cli::ListJsonEvents document(render::ListScope::Everything,
+                                     [&written](std::string_view text) { written += text; });
+        (void)listArchive("archive.bin", document);
+        EXPECT_EQ(written, expected);
     }
 }
 
