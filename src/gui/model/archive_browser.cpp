@@ -1,12 +1,11 @@
-// ArchiveBrowser: each action a job over the library function its command calls, its messages
-// captured as the command would print them.
+// ArchiveBrowser: each action a job over the library function its command calls, its events
+// worded for the messages pane as the command prints them.
 #include "gui/model/archive_browser.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
-#include "cli/console_events.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_search.h"
@@ -17,7 +16,6 @@
 #include "databin/write/import_dir.h"
 #include "gui/model/message_events.h"
 #include "gui/model/window_texts.h"
-#include "platform/output_capture.h"
 #include "platform/thread_count.h"
 
 namespace gui {
@@ -118,11 +116,10 @@ void ArchiveBrowser::showAllFound() {
 void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& filePath) {
     jobs_.push("Replacing entry " + std::to_string(entryNumber), true,
                [this, path = archivePath_, entryNumber, filePath](JobContext& context) -> JobQueue::Finish {
-                   platform::OutputCapture capture;
                    databin::DataBin dataBin;
-                   cli::ConsoleEvents events;
+                   MessageEvents events;
                    (void)databin::importEntry(dataBin, filePath, path, entryNumber, events, &context);
-                   return [this, printed = capture.finish()] {
+                   return [this, printed = events.lines()] {
                        appendMessages(printed);
                        reload();
                    };
@@ -132,14 +129,13 @@ void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& 
 void ArchiveBrowser::previewFolder(const std::string& dir) {
     jobs_.push("Comparing " + dir + " with the archive", true,
                [this, path = archivePath_, dir](JobContext& context) -> JobQueue::Finish {
-                   platform::OutputCapture capture;
                    databin::ImportDirOptions options;
                    options.threadCount = platform::threadCount();
                    options.dryRun = true;
                    options.progress = &context;
-                   cli::ConsoleEvents events;
+                   MessageEvents events;
                    const databin::ImportDirResult result = databin::importDir(dir, path, events, options);
-                   return [this, dir, usable = result == databin::ImportDirResult::Done, printed = capture.finish()] {
+                   return [this, dir, usable = result == databin::ImportDirResult::Done, printed = events.lines()] {
                        appendMessages(printed);
                        folderPreview_ = FolderPreview{dir, printed, usable};
                    };
@@ -151,14 +147,13 @@ std::optional<FolderPreview> ArchiveBrowser::takeFolderPreview() { return std::e
 void ArchiveBrowser::importFolder(const std::string& dir, const std::string& backupDir) {
     jobs_.push("Putting " + dir + " back", true,
                [this, path = archivePath_, dir, backupDir](JobContext& context) -> JobQueue::Finish {
-                   platform::OutputCapture capture;
                    databin::ImportDirOptions options;
                    options.threadCount = platform::threadCount();
                    options.backupDir = backupDir;
                    options.progress = &context;
-                   cli::ConsoleEvents events;
+                   MessageEvents events;
                    (void)databin::importDir(dir, path, events, options);
-                   return [this, printed = capture.finish()] {
+                   return [this, printed = events.lines()] {
                        appendMessages(printed);
                        reload();
                    };
@@ -174,12 +169,11 @@ std::string ArchiveBrowser::compactPreview() const {
 
 void ArchiveBrowser::compact() {
     jobs_.push("Compacting", true, [this, path = archivePath_](JobContext& context) -> JobQueue::Finish {
-        platform::OutputCapture capture;
         databin::CompactOptions options;
         options.progress = &context;
-        cli::ConsoleEvents events;
+        MessageEvents events;
         (void)databin::compactArchive(path, events, options);
-        return [this, printed = capture.finish()] {
+        return [this, printed = events.lines()] {
             appendMessages(printed);
             reload();
         };

@@ -7,14 +7,9 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <cstdio>
-
 #include "gui/win32/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
-    // A windowed program has no standard output; the library's messages need one to be captured
-    // from (see OutputCapture), and what is printed outside a job goes nowhere.
-    (void)std::freopen("NUL", "w", stdout);
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
