@@ -150,7 +150,8 @@ typedef enum databin_event_kind {
     DATABIN_EVENT_ENTRY_FOUND = 3,   /* entry `entry` holds a needle `count` times, the first at `offset` */
     DATABIN_EVENT_FAILURE = 4,       /* something could not be done: a file not written, the archive not read */
     DATABIN_EVENT_NOTE = 5,          /* anything else the console prints, such as a rolled-back update */
-    DATABIN_EVENT_SUMMARY = 6        /* the closing count, as the console's last line gives it */
+    DATABIN_EVENT_SUMMARY = 6,       /* the closing count, as the console's last line gives it */
+    DATABIN_EVENT_ENTRY_DIFFERS = 7  /* entry `entry` differs between two archives: `change`, `name`, sizes */
 } databin_event_kind;
 
 /* One event of a long call, as the console would print it and as facts. Its strings live during
@@ -163,6 +164,10 @@ typedef struct databin_event {
     const char* path;    /* ENTRY_WRITTEN: the file written; else null */
     uint64_t count;      /* ENTRY_FOUND: the matches in the entry */
     uint64_t offset;     /* ENTRY_FOUND: the first match's offset in the content */
+    const char* change;  /* ENTRY_DIFFERS: "changed", "added" or "removed"; else null */
+    const char* name;    /* ENTRY_DIFFERS: the unpack's name of the entry; else null */
+    uint64_t old_size;   /* ENTRY_DIFFERS: its size in the old archive (0 when added) */
+    uint64_t new_size;   /* ENTRY_DIFFERS: its size in the new archive (0 when removed) */
 } databin_event;
 
 /* Called with each event, in order, on the calling thread. Return 0 to go on, nonzero to stop:
@@ -212,6 +217,16 @@ DATABIN_API databin_status databin_find(databin_archive* archive, const char* co
                                         const size_t* needle_sizes, size_t needle_count, int options,
                                         const char* const* selectors, size_t selector_count,
                                         const databin_callbacks* callbacks, uint64_t* matched);
+
+/* Compares the archives of two handles entry by entry, as `databin ngpcDiff OLD NEW`: each entry
+ * changed, added or removed gives an ENTRY_DIFFERS event, in entry order; a damaged entry of
+ * either gives an ENTRY_FAULT event. With `extract_dir` (may be null), the changed and added
+ * entries are written into it as a mod folder, as `--extract`; a folder that holds files already
+ * is refused unless `force`. `*differing` (may be null) receives the entries that differ. A
+ * failure's words go to databin_last_error(old_archive). */
+DATABIN_API databin_status databin_diff(databin_archive* old_archive, databin_archive* new_archive,
+                                        const char* extract_dir, int force, const databin_callbacks* callbacks,
+                                        uint64_t* differing);
 
 #ifdef __cplusplus
 }

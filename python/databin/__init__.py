@@ -1,5 +1,5 @@
 """Read a game's databin archive from Python: the facts and contents of its entries, and the
-tool's reading commands (verify, extract, find).
+tool's reading commands (verify, extract, find, diff).
 
     import databin
     with databin.open("data.bin") as archive:
@@ -13,7 +13,7 @@ Nothing here prints; failures raise databin.Error or a subclass carrying the too
 from __future__ import annotations
 
 from . import _native
-from ._archive import Archive, Entry, Progress, open
+from ._archive import Archive, Change, Entry, Progress, diff, open
 from ._errors import ArchiveLockedError, CancelledError, DamagedEntryError, Error, NotAnArchiveError, UpdateError
 
 __version__: str = _native.text(_native.lib.databin_version())
@@ -22,6 +22,7 @@ __all__ = [
     "Archive",
     "ArchiveLockedError",
     "CancelledError",
+    "Change",
     "DamagedEntryError",
     "Entry",
     "Error",
@@ -29,5 +30,6 @@ __all__ = [
     "Progress",
     "UpdateError",
     "__version__",
+    "diff",
     "open",
 ]

@@ -33,6 +33,16 @@ class Entry(NamedTuple):
     problem: Optional[str]  #: None, or what is wrong in the tool's words
 
 
+class Change(NamedTuple):
+    """An entry that differs between two archives, as ``databin ngpcDiff`` lists it."""
+
+    number: int
+    name: str  #: the unpack's name, of the new archive when both have the entry
+    status: str  #: "changed", "added" or "removed"
+    old_size: int  #: 0 when added
+    new_size: int  #: 0 when removed
+
+
 class Progress(NamedTuple):
     """How far read_all has got."""
 
@@ -257,7 +267,10 @@ class Archive:
         def on_event(_user: object, info: "ctypes._Pointer") -> int:
             try:
                 e = info.contents
-                events.append((e.kind, e.entry, _native.text(e.problem), _native.text(e.path), e.count, e.offset))
+                if e.kind == _native.EVENT_ENTRY_DIFFERS:
+                    events.append((e.kind, e.entry, _native.text(e.change), _native.text(e.name), e.old_size, e.new_size))
+                else:
+                    events.append((e.kind, e.entry, _native.text(e.problem), _native.text(e.path), e.count, e.offset))
                 return 0
             except BaseException as error:  # noqa: B902 (nothing may cross the C callback)
                 raised.append(error)
@@ -334,6 +347,35 @@ class Archive:
             progress,
         )
         return [(e[1], e[4], e[5]) for e in events if e[0] == _native.EVENT_ENTRY_FOUND]
+
+    def diff(
+        self,
+        new: "Archive",
+        extract: Optional[Union[str, os.PathLike]] = None,
+        force: bool = False,
+        progress: Optional[ProgressCallback] = None,
+    ) -> List[Change]:
+        """Compares this archive, the old one, with `new` entry by entry, as ``databin ngpcDiff``:
+        the entries that differ, in entry order. With `extract`, the changed and added entries go
+        into that folder as a mod folder (one that holds files already only with `force`)."""
+        out = None if extract is None else os.fsencode(extract)
+        events = self._long_call(
+            lambda callbacks: _native.lib.databin_diff(self._handle, new._handle, out, int(force), callbacks, None),
+            progress,
+        )
+        return [Change(e[1], e[3], e[2], e[4], e[5]) for e in events if e[0] == _native.EVENT_ENTRY_DIFFERS]
+
+
+def diff(
+    old: Union[str, os.PathLike],
+    new: Union[str, os.PathLike],
+    extract: Optional[Union[str, os.PathLike]] = None,
+    force: bool = False,
+    progress: Optional[ProgressCallback] = None,
+) -> List[Change]:
+    """Compares the archives at `old` and `new` entry by entry (see Archive.diff)."""
+    with Archive(old) as old_archive, Archive(new) as new_archive:
+        return old_archive.diff(new_archive, extract, force, progress)
 
 
 def open(path: Union[str, os.PathLike]) -> Archive:  # noqa: A001 (as zipfile.ZipFile, tarfile.open)

@@ -29,6 +29,7 @@ EVENT_ENTRY_FOUND = 3
 EVENT_FAILURE = 4
 EVENT_NOTE = 5
 EVENT_SUMMARY = 6
+EVENT_ENTRY_DIFFERS = 7
 
 FIND_IGNORE_CASE = 1
 FIND_UTF16 = 2
@@ -72,6 +73,10 @@ class EventInfo(ctypes.Structure):
         ("path", ctypes.c_char_p),
         ("count", ctypes.c_uint64),
         ("offset", ctypes.c_uint64),
+        ("change", ctypes.c_char_p),
+        ("name", ctypes.c_char_p),
+        ("old_size", ctypes.c_uint64),
+        ("new_size", ctypes.c_uint64),
     ]
 
 
@@ -150,6 +155,10 @@ def _load() -> ctypes.CDLL:
                 ctypes.POINTER(Callbacks),
                 u64_p,
             ],
+        ),
+        "databin_diff": (
+            status,
+            [handle, handle, ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(Callbacks), u64_p],
         ),
     }
     for name, (restype, argtypes) in declarations.items():

@@ -12,7 +12,14 @@ namespace capi {
 namespace {
 
 constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
-constexpr std::string_view kErrorMark = "ERROR!! ";  // the console's start of a failure's line
+constexpr std::string_view kErrorMark = "ERROR!! ";                      // the console's start of a failure's line
+constexpr const char* kChangeWords[] = {"changed", "added", "removed"};  // by databin::DiffChange
+
+// A mod folder that could not be written: its line says what was removed again, not "ERROR!!".
+bool isFailedModFolder(const databin::Event& event) {
+    const auto* folder = std::get_if<databin::ModFolderEvent>(&event);
+    return folder != nullptr && folder->failed;
+}
 
 // The status of a failure, by what failed: the archive itself, or a file being written.
 databin_status failureStatus(const databin::Event& event) {
@@ -39,15 +46,30 @@ CallbackEvents::CallbackEvents(const databin_callbacks* callbacks) {
 void CallbackEvents::report(const databin::Event& event) {
     std::string line = render::lineOf(event);
     if (!line.empty() && line.back() == '\n') line.pop_back();
-    databin_event out{DATABIN_EVENT_NOTE, kNoEntry, nullptr, nullptr, nullptr, 0, 0};
+    databin_event out{DATABIN_EVENT_NOTE, kNoEntry, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, 0};
     std::string problem;
     std::string path;
+    std::string name;
     if (const auto* fault = std::get_if<databin::EntryFaultEvent>(&event)) {
         problem = databin::describeProblem(fault->problem);
         if (!firstFault_) firstFault_ = "Entry " + std::to_string(fault->problem.entryNumber) + ": " + problem;
         out.kind = DATABIN_EVENT_ENTRY_FAULT;
         out.entry = fault->problem.entryNumber;
         out.problem = problem.c_str();
+    } else if (const auto* diffFault = std::get_if<databin::DiffFaultEvent>(&event)) {
+        problem = databin::describeProblem(diffFault->problem);
+        if (!firstFault_) firstFault_ = line.substr(kErrorMark.size());
+        out.kind = DATABIN_EVENT_ENTRY_FAULT;
+        out.entry = diffFault->problem.entryNumber;
+        out.problem = problem.c_str();
+    } else if (const auto* differs = std::get_if<databin::EntryDiffersEvent>(&event)) {
+        name = differs->name;
+        out.kind = DATABIN_EVENT_ENTRY_DIFFERS;
+        out.entry = differs->entryNumber;
+        out.change = kChangeWords[static_cast<int>(differs->change)];
+        out.name = name.c_str();
+        out.old_size = differs->oldSize;
+        out.new_size = differs->newSize;
     } else if (const auto* written = std::get_if<databin::EntryWrittenEvent>(&event)) {
         out.kind = DATABIN_EVENT_ENTRY_WRITTEN;
         out.entry = written->entryNumber;
@@ -67,10 +89,16 @@ void CallbackEvents::report(const databin::Event& event) {
     } else if (const auto* searched = std::get_if<databin::SearchSummaryEvent>(&event)) {
         out.kind = DATABIN_EVENT_SUMMARY;
         summaryCount_ = searched->entriesMatched;
-    } else if (line.starts_with(kErrorMark)) {
+    } else if (const auto* diffed = std::get_if<databin::DiffSummaryEvent>(&event)) {
+        out.kind = DATABIN_EVENT_SUMMARY;
+        summaryCount_ = diffed->changed + diffed->added + diffed->removed;
+    } else if (line.starts_with(kErrorMark) || isFailedModFolder(event)) {
         out.kind = DATABIN_EVENT_FAILURE;
         if (const auto* file = std::get_if<databin::OutputFileFailedEvent>(&event)) out.entry = file->entryNumber;
-        if (!failure_) failure_.emplace(failureStatus(event), line.substr(kErrorMark.size()));
+        if (!failure_) {
+            failure_.emplace(failureStatus(event),
+                             line.starts_with(kErrorMark) ? line.substr(kErrorMark.size()) : line);
+        }
     } else if (line.empty()) {
         return;  // a step that the console does not show either
     }

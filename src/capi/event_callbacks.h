@@ -24,7 +24,7 @@ public:
 
     bool stopped() const { return stopped_; }
     // The count the closing summary gives: the entries damaged (verify), the files written
-    // (extract) or the entries matched (find); 0 before it comes.
+    // (extract), the entries matched (find) or those that differ (diff); 0 before it comes.
     std::uint64_t summaryCount() const { return summaryCount_; }
     // The words of the first damaged entry's problem, "Entry N: ...", if any.
     const std::optional<std::string>& firstFault() const { return firstFault_; }

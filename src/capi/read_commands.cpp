@@ -1,7 +1,8 @@
-// The reading commands over a handle: verify, extract and find, as the console runs them, their
-// events and progress handed to the caller's callbacks.
+// The reading commands over a handle: verify, extract, find and diff, as the console runs them,
+// their events and progress handed to the caller's callbacks.
 #include "capi/archive_handle.h"
 #include "capi/event_callbacks.h"
+#include "databin/read/diff.h"
 #include "databin/read/extract.h"
 #include "databin/read/find.h"
 #include "databin/read/needle_search.h"
@@ -97,6 +98,25 @@ databin_status databin_find(databin_archive* archive, const char* const* needles
         (void)databin::findInArchive(archive->path, *selection, request, events, &events, capi::decodeThreads());
         if (matched != nullptr) *matched = events.summaryCount();
         return capi::outcomeOf(archive, events);
+    });
+}
+
+databin_status databin_diff(databin_archive* old_archive, databin_archive* new_archive, const char* extract_dir,
+                            int force, const databin_callbacks* callbacks, uint64_t* differing) {
+    if (old_archive == nullptr || new_archive == nullptr) return DATABIN_INVALID_ARGUMENT;
+    if (differing != nullptr) *differing = 0;
+    return capi::guarded(old_archive, [&] {
+        if (!old_archive->open || !new_archive->open) {
+            return capi::fail(old_archive, DATABIN_INVALID_ARGUMENT, "an archive is not open");
+        }
+        databin::DiffOptions options;
+        if (extract_dir != nullptr) options.extractDir = extract_dir;
+        options.force = force != 0;
+        capi::CallbackEvents events(callbacks);
+        (void)databin::diffArchives(old_archive->path, new_archive->path, options, events, &events,
+                                    capi::decodeThreads());
+        if (differing != nullptr) *differing = events.summaryCount();
+        return capi::outcomeOf(old_archive, events);
     });
 }
 

@@ -204,6 +204,13 @@ static void checkCommands(databin_archive* archive, const char* path) {
                        &count) == DATABIN_OK &&
           count >= 1);
     free(content);
+    databin_archive* same = NULL;
+    CHECK(databin_open(path, &same) == DATABIN_OK);
+    memset(&seen, 0, sizeof seen);
+    CHECK(databin_diff(archive, same, NULL, 0, &callbacks, &count) == DATABIN_OK);
+    CHECK(count == 0 && seen.summaries == 1 &&
+          strcmp(seen.summary, "Changed 0, added 0, removed 0, unchanged 200.") == 0);
+    databin_close(same);
     const size_t empty[] = {0};
     CHECK(databin_find(archive, needle, empty, 1, 0, NULL, 0, NULL, &count) == DATABIN_INVALID_ARGUMENT);
 }

@@ -205,6 +205,24 @@ def test_find_agrees_with_ngpcfind(sample):
             archive.find("")
 
 
+def test_diff_lists_what_ngpcdiff_lists(sample, tmp_path):
+    edited = tmp_path / "edited.databin"
+    shutil.copy(sample, edited)
+    (tmp_path / "new.dat").write_bytes(b"a new entry 5")
+    tool("ngpcImport", "new.dat", "edited.databin", "5", cwd=tmp_path)
+    assert databin.diff(sample, sample) == []
+    changes = databin.diff(sample, edited, extract=tmp_path / "mod")
+    listed = json.loads(subprocess.run([TOOL, "ngpcDiff", str(sample), str(edited), "--json"],
+                                       capture_output=True, text=True).stdout)["entries"]
+    assert [tuple(c) for c in changes] == [
+        (e["entry"], e["name"], e["change"], e["oldSize"], e["newSize"]) for e in listed]
+    assert changes[0][:3] == (5, changes[0].name, "changed") and changes[0].new_size == 13
+    assert (tmp_path / "mod" / changes[0].name).read_bytes() == b"a new entry 5"
+    with pytest.raises(databin.Error, match="already holds files"):
+        databin.diff(sample, edited, extract=tmp_path / "mod")
+    assert databin.diff(sample, edited, extract=tmp_path / "mod", force=True) == changes
+
+
 def test_nothing_is_printed(sample, truncated, capfd, tmp_path):
     with databin.open(truncated) as archive:
         for _ in archive.read_all():
