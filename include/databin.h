@@ -145,13 +145,16 @@ DATABIN_API databin_status databin_read_selected(databin_archive* archive, const
 
 /* What an event tells. */
 typedef enum databin_event_kind {
-    DATABIN_EVENT_ENTRY_FAULT = 1,   /* entry `entry` is damaged; `problem` says how */
-    DATABIN_EVENT_ENTRY_WRITTEN = 2, /* entry `entry` was written to the file `path` */
-    DATABIN_EVENT_ENTRY_FOUND = 3,   /* entry `entry` holds a needle `count` times, the first at `offset` */
-    DATABIN_EVENT_FAILURE = 4,       /* something could not be done: a file not written, the archive not read */
-    DATABIN_EVENT_NOTE = 5,          /* anything else the console prints, such as a rolled-back update */
-    DATABIN_EVENT_SUMMARY = 6,       /* the closing count, as the console's last line gives it */
-    DATABIN_EVENT_ENTRY_DIFFERS = 7  /* entry `entry` differs between two archives: `change`, `name`, sizes */
+    DATABIN_EVENT_ENTRY_FAULT = 1,     /* entry `entry` is damaged; `problem` says how */
+    DATABIN_EVENT_ENTRY_WRITTEN = 2,   /* entry `entry` was written to the file `path` */
+    DATABIN_EVENT_ENTRY_FOUND = 3,     /* entry `entry` holds a needle `count` times, the first at `offset` */
+    DATABIN_EVENT_FAILURE = 4,         /* something could not be done: a file not written, the archive not read */
+    DATABIN_EVENT_NOTE = 5,            /* anything else the console prints, such as a rolled-back update */
+    DATABIN_EVENT_SUMMARY = 6,         /* the closing count, as the console's last line gives it */
+    DATABIN_EVENT_ENTRY_DIFFERS = 7,   /* entry `entry` differs between two archives: `change`, `name`, sizes */
+    DATABIN_EVENT_ENTRY_REPLACED = 8,  /* the folder's file `name` replaced entry `entry` (or would, in a dry run) */
+    DATABIN_EVENT_ENTRY_UNCHANGED = 9, /* the folder's file `name` holds entry `entry`'s content already */
+    DATABIN_EVENT_FILE_SKIPPED = 10    /* the folder's file `name` is left alone; `line` says why */
 } databin_event_kind;
 
 /* One event of a long call, as the console would print it and as facts. Its strings live during
@@ -165,9 +168,11 @@ typedef struct databin_event {
     uint64_t count;      /* ENTRY_FOUND: the matches in the entry */
     uint64_t offset;     /* ENTRY_FOUND: the first match's offset in the content */
     const char* change;  /* ENTRY_DIFFERS: "changed", "added" or "removed"; else null */
-    const char* name;    /* ENTRY_DIFFERS: the unpack's name of the entry; else null */
+    const char* name;    /* ENTRY_DIFFERS: the unpack's name of the entry; ENTRY_REPLACED, ENTRY_UNCHANGED,
+                            FILE_SKIPPED: the folder's file; else null */
     uint64_t old_size;   /* ENTRY_DIFFERS: its size in the old archive (0 when added) */
-    uint64_t new_size;   /* ENTRY_DIFFERS: its size in the new archive (0 when removed) */
+    uint64_t new_size;   /* ENTRY_DIFFERS: its size in the new archive (0 when removed);
+                            ENTRY_REPLACED, ENTRY_UNCHANGED: the file's size */
 } databin_event;
 
 /* Called with each event, in order, on the calling thread. Return 0 to go on, nonzero to stop:
@@ -227,6 +232,50 @@ DATABIN_API databin_status databin_find(databin_archive* archive, const char* co
 DATABIN_API databin_status databin_diff(databin_archive* old_archive, databin_archive* new_archive,
                                         const char* extract_dir, int force, const databin_callbacks* callbacks,
                                         uint64_t* differing);
+
+/* Opens the archive at `path` for the writing calls below. Each of them takes the archive's lock
+ * and journal for its own update, as the commands do, so between them the archive is not held and
+ * others may read it; an update cut short is rolled back by the next call, as by the next command.
+ * Opening checks that the archive can be opened for writing, and reads its index. On such a handle
+ * databin_entry_count() works; the reading calls give DATABIN_INVALID_ARGUMENT (open the archive
+ * for reading to read it). Fails as databin_open does, or with DATABIN_CANT_OPEN when the archive
+ * cannot be written. */
+DATABIN_API databin_status databin_open_update(const char* path, databin_archive** archive);
+
+/* Makes the `size` bytes at `data` the content of entry `number`, as `databin ngpcImport` does with
+ * a file: compressed (or stored when that is no shorter), over the entry's old bytes when they end
+ * the archive, else appended, through the crash-safe update path. On any failure the archive reads
+ * as before. DATABIN_NO_SUCH_ENTRY for a number past the last entry. A progress callback that
+ * returns nonzero before the records are written cancels the update. */
+DATABIN_API databin_status databin_replace(databin_archive* archive, uint32_t number, const void* data, size_t size,
+                                           const databin_callbacks* callbacks);
+
+/* How databin_import_dir puts a folder back. */
+typedef struct databin_import_options {
+    int dry_run;            /* nonzero: only tell what would be replaced */
+    const char* backup_dir; /* null, or the folder that receives the replaced entries first */
+    int force;              /* nonzero: replace entries whose files name them otherwise */
+} databin_import_options;
+
+/* What a folder import did. */
+typedef struct databin_import_counts {
+    uint64_t replaced;
+    uint64_t unchanged;
+    uint64_t skipped;
+} databin_import_counts;
+
+/* Puts every edited file of the folder `dir` (named as the unpack names entries) back into the
+ * archive in one update, as `databin ngpcImportDir`: ENTRY_REPLACED, ENTRY_UNCHANGED and
+ * FILE_SKIPPED events tell of each file. `options` and `counts` may be null. */
+DATABIN_API databin_status databin_import_dir(databin_archive* archive, const char* dir,
+                                              const databin_import_options* options, const databin_callbacks* callbacks,
+                                              databin_import_counts* counts);
+
+/* Rewrites the archive without the bytes no entry uses, as `databin ngpcCompact` (refusing an
+ * archive of no entries, or one that would lose more than half, unless `force`). `*reclaimed` (may
+ * be null) receives the bytes taken away, or that would be with `dry_run`. */
+DATABIN_API databin_status databin_compact(databin_archive* archive, int force, int dry_run,
+                                           const databin_callbacks* callbacks, uint64_t* reclaimed);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,5 @@
 """Read a game's databin archive from Python: the facts and contents of its entries, and the
-tool's reading commands (verify, extract, find, diff).
+tool's commands over it (verify, extract, find, diff; replace, import_dir, compact).
 
     import databin
     with databin.open("data.bin") as archive:
@@ -13,7 +13,7 @@ Nothing here prints; failures raise databin.Error or a subclass carrying the too
 from __future__ import annotations
 
 from . import _native
-from ._archive import Archive, Change, Entry, Progress, diff, open
+from ._archive import Archive, Change, Entry, ImportResult, Progress, diff, open
 from ._errors import ArchiveLockedError, CancelledError, DamagedEntryError, Error, NotAnArchiveError, UpdateError
 
 __version__: str = _native.text(_native.lib.databin_version())
@@ -26,6 +26,7 @@ __all__ = [
     "DamagedEntryError",
     "Entry",
     "Error",
+    "ImportResult",
     "NotAnArchiveError",
     "Progress",
     "UpdateError",

@@ -43,6 +43,14 @@ class Change(NamedTuple):
     new_size: int  #: 0 when removed
 
 
+class ImportResult(NamedTuple):
+    """What Archive.import_dir did with the folder's files (their names), in entry order."""
+
+    replaced: List[str]  #: those that replaced their entry (or would, in a dry run)
+    unchanged: List[str]  #: those that hold their entry's content already
+    skipped: List[str]  #: those left alone: not an entry's name, no such entry, a link ...
+
+
 class Progress(NamedTuple):
     """How far read_all has got."""
 
@@ -85,10 +93,14 @@ class Archive:
     Made by :func:`databin.open`. Reading from several threads at once is safe.
     """
 
-    def __init__(self, path: Union[str, os.PathLike]) -> None:
+    def __init__(self, path: Union[str, os.PathLike], mode: str = "r") -> None:
+        if mode not in ("r", "r+"):
+            raise ValueError(f'mode is "r" (read) or "r+" (update), not {mode!r}')
         self._handle = ctypes.c_void_p()
         self._walks: List[Tuple[threading.Event, threading.Thread]] = []
-        status = _native.lib.databin_open(os.fsencode(path), ctypes.byref(self._handle))
+        self.mode = mode
+        opener = _native.lib.databin_open if mode == "r" else _native.lib.databin_open_update
+        status = opener(os.fsencode(path), ctypes.byref(self._handle))
         if status != _native.OK:
             words = self._last_error()
             self.close()
@@ -267,7 +279,9 @@ class Archive:
         def on_event(_user: object, info: "ctypes._Pointer") -> int:
             try:
                 e = info.contents
-                if e.kind == _native.EVENT_ENTRY_DIFFERS:
+                if e.kind in (_native.EVENT_ENTRY_REPLACED, _native.EVENT_ENTRY_UNCHANGED, _native.EVENT_FILE_SKIPPED):
+                    events.append((e.kind, e.entry, None, _native.text(e.name), e.old_size, e.new_size))
+                elif e.kind == _native.EVENT_ENTRY_DIFFERS:
                     events.append((e.kind, e.entry, _native.text(e.change), _native.text(e.name), e.old_size, e.new_size))
                 else:
                     events.append((e.kind, e.entry, _native.text(e.problem), _native.text(e.path), e.count, e.offset))
@@ -365,6 +379,50 @@ class Archive:
         )
         return [Change(e[1], e[3], e[2], e[4], e[5]) for e in events if e[0] == _native.EVENT_ENTRY_DIFFERS]
 
+    def replace(self, n: int, data: bytes, progress: Optional[ProgressCallback] = None) -> None:
+        """Makes `data` the content of entry `n`, as ``databin ngpcImport`` does with a file: in
+        place when the entry ends the archive, else appended, crash-safe (an update cut short is
+        rolled back by the next one). Needs ``open(path, "r+")``. On failure the archive reads as
+        before and UpdateError (or another Error) is raised."""
+        content = bytes(data)
+        self._long_call(
+            lambda callbacks: _native.lib.databin_replace(self._handle, n, content, len(content), callbacks), progress
+        )
+
+    def import_dir(
+        self,
+        folder: Union[str, os.PathLike],
+        dry_run: bool = False,
+        backup: Optional[Union[str, os.PathLike]] = None,
+        force: bool = False,
+        progress: Optional[ProgressCallback] = None,
+    ) -> ImportResult:
+        """Puts every edited file of `folder` (named as the unpack names entries) back in one
+        update, as ``databin ngpcImportDir``; `backup` receives the replaced entries first. Needs
+        ``open(path, "r+")``."""
+        options = _native.ImportOptions(int(dry_run), None if backup is None else os.fsencode(backup), int(force))
+        out = os.fsencode(folder)
+        events = self._long_call(
+            lambda callbacks: _native.lib.databin_import_dir(self._handle, out, ctypes.byref(options), callbacks, None),
+            progress,
+        )
+        names = {kind: [e[3] for e in events if e[0] == kind] for kind in (
+            _native.EVENT_ENTRY_REPLACED, _native.EVENT_ENTRY_UNCHANGED, _native.EVENT_FILE_SKIPPED)}
+        return ImportResult(names[_native.EVENT_ENTRY_REPLACED], names[_native.EVENT_ENTRY_UNCHANGED],
+                            names[_native.EVENT_FILE_SKIPPED])
+
+    def compact(self, force: bool = False, dry_run: bool = False, progress: Optional[ProgressCallback] = None) -> int:
+        """Rewrites the archive without the bytes no entry uses, as ``databin ngpcCompact``; the bytes
+        reclaimed (or that would be, with `dry_run`). Needs ``open(path, "r+")``."""
+        reclaimed = ctypes.c_uint64()
+        self._long_call(
+            lambda callbacks: _native.lib.databin_compact(
+                self._handle, int(force), int(dry_run), callbacks, ctypes.byref(reclaimed)
+            ),
+            progress,
+        )
+        return reclaimed.value
+
 
 def diff(
     old: Union[str, os.PathLike],
@@ -378,10 +436,13 @@ def diff(
         return old_archive.diff(new_archive, extract, force, progress)
 
 
-def open(path: Union[str, os.PathLike]) -> Archive:  # noqa: A001 (as zipfile.ZipFile, tarfile.open)
-    """Opens the archive at `path` for reading, as the tool's reading commands do: waits for an
-    update that holds it and rolls back one that was cut short. Use it in a ``with`` block.
+def open(path: Union[str, os.PathLike], mode: str = "r") -> Archive:  # noqa: A001 (as zipfile.ZipFile)
+    """Opens the archive at `path` for reading (mode "r"), as the tool's reading commands do:
+    waits for an update that holds it and rolls back one that was cut short. Use it in a ``with``
+    block. Mode "r+" opens it for replace(), import_dir() and compact() instead: each takes the
+    archive's lock and journal for its own update, as the commands do, and reading entries needs
+    mode "r".
 
     Raises Error (can't open), NotAnArchiveError or ArchiveLockedError with the tool's words.
     """
-    return Archive(path)
+    return Archive(path, mode)

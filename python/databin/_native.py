@@ -30,6 +30,9 @@ EVENT_FAILURE = 4
 EVENT_NOTE = 5
 EVENT_SUMMARY = 6
 EVENT_ENTRY_DIFFERS = 7
+EVENT_ENTRY_REPLACED = 8
+EVENT_ENTRY_UNCHANGED = 9
+EVENT_FILE_SKIPPED = 10
 
 FIND_IGNORE_CASE = 1
 FIND_UTF16 = 2
@@ -78,6 +81,14 @@ class EventInfo(ctypes.Structure):
         ("old_size", ctypes.c_uint64),
         ("new_size", ctypes.c_uint64),
     ]
+
+
+class ImportOptions(ctypes.Structure):
+    _fields_ = [("dry_run", ctypes.c_int), ("backup_dir", ctypes.c_char_p), ("force", ctypes.c_int)]
+
+
+class ImportCounts(ctypes.Structure):
+    _fields_ = [("replaced", ctypes.c_uint64), ("unchanged", ctypes.c_uint64), ("skipped", ctypes.c_uint64)]
 
 
 EVENT_CALLBACK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(EventInfo))
@@ -156,6 +167,13 @@ def _load() -> ctypes.CDLL:
                 u64_p,
             ],
         ),
+        "databin_open_update": (status, [ctypes.c_char_p, ctypes.POINTER(handle)]),
+        "databin_replace": (status, [handle, ctypes.c_uint32, ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(Callbacks)]),
+        "databin_import_dir": (
+            status,
+            [handle, ctypes.c_char_p, ctypes.POINTER(ImportOptions), ctypes.POINTER(Callbacks), ctypes.POINTER(ImportCounts)],
+        ),
+        "databin_compact": (status, [handle, ctypes.c_int, ctypes.c_int, ctypes.POINTER(Callbacks), u64_p]),
         "databin_diff": (
             status,
             [handle, handle, ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(Callbacks), u64_p],

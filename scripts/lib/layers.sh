@@ -13,7 +13,7 @@ check_layers() {
         [src/render]="databin/base databin/format databin/store databin/read databin/write render"
         [src/cli]="platform databin/base databin/format databin/store databin/read databin/write render cli"
         [src/gui/model]="platform databin/base databin/format databin/store databin/read databin/write render gui/model"
-        [src/capi]="platform databin/base databin/format databin/store databin/read render capi databin.h"
+        [src/capi]="platform databin/base databin/format databin/store databin/read databin/write render capi databin.h"
     )
     local folder file line included prefix ok wrong=()
     for folder in "${!allowed[@]}"; do

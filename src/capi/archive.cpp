@@ -65,6 +65,7 @@ databin_status openInto(databin_archive* archive, const std::string& path) {
     databin::IgnoredEvents events;
     databin::Opening opening = databin::openForReading(path, events);
     if (opening) {
+        archive->entryCount = static_cast<std::uint32_t>(opening->dataBin.entries.size());
         archive->open.emplace(std::move(*opening));
         return DATABIN_OK;
     }
@@ -125,14 +126,14 @@ const char* databin_last_error(databin_archive* archive) {
     }
 }
 
-uint32_t databin_entry_count(const databin_archive* archive) {
-    if (archive == nullptr || !archive->open) return 0;
-    return static_cast<uint32_t>(archive->open->dataBin.entries.size());
-}
+uint32_t databin_entry_count(const databin_archive* archive) { return archive == nullptr ? 0 : archive->entryCount; }
 
 databin_status databin_entry_info(databin_archive* archive, uint32_t number, struct databin_entry_info* info) {
     if (archive == nullptr || info == nullptr) return DATABIN_INVALID_ARGUMENT;
     return capi::guarded(archive, [&] {
+        if (!archive->open) {
+            return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open for reading");
+        }
         if (number >= databin_entry_count(archive)) {
             return capi::fail(archive, DATABIN_NO_SUCH_ENTRY,
                               "Entry " + std::to_string(number) + " is not in the archive.");

@@ -16,7 +16,9 @@
 
 struct databin_archive {
     std::string path;                          // as opened: the long calls read it again through it
-    std::optional<databin::OpenArchive> open;  // empty when opening failed
+    std::optional<databin::OpenArchive> open;  // empty when opening failed, and for an update handle
+    bool forUpdate = false;                    // made by databin_open_update, for the writing calls
+    std::uint32_t entryCount = 0;
 
     // The listing and the problem lines of its entries, made on the first databin_entry_info.
     std::once_flag listed;

@@ -15,14 +15,9 @@ constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
 constexpr std::string_view kErrorMark = "ERROR!! ";                      // the console's start of a failure's line
 constexpr const char* kChangeWords[] = {"changed", "added", "removed"};  // by databin::DiffChange
 
-// A mod folder that could not be written: its line says what was removed again, not "ERROR!!".
-bool isFailedModFolder(const databin::Event& event) {
-    const auto* folder = std::get_if<databin::ModFolderEvent>(&event);
-    return folder != nullptr && folder->failed;
-}
-
-// The status of a failure, by what failed: the archive itself, or a file being written.
-databin_status failureStatus(const databin::Event& event) {
+// The status of a failure, by what failed: the archive itself, the entry asked for, memory, or
+// else `otherwise`.
+databin_status failureStatus(const databin::Event& event, databin_status otherwise) {
     if (std::holds_alternative<databin::ArchiveUnopenableEvent>(event)) return DATABIN_CANT_OPEN;
     if (std::holds_alternative<databin::ArchiveTooShortEvent>(event) ||
         std::holds_alternative<databin::OffsetTablePastEndEvent>(event)) {
@@ -34,18 +29,39 @@ databin_status failureStatus(const databin::Event& event) {
         std::holds_alternative<databin::RollbackEvent>(event)) {
         return DATABIN_UNSETTLED;
     }
-    return DATABIN_WRITE_FAILED;
+    if (std::holds_alternative<databin::ArchiveNotWritableEvent>(event)) return DATABIN_CANT_OPEN;
+    if (std::holds_alternative<databin::ArchiveHeldElsewhereEvent>(event)) return DATABIN_ARCHIVE_LOCKED;
+    if (std::holds_alternative<databin::DestFileIdTooBigEvent>(event)) return DATABIN_NO_SUCH_ENTRY;
+    if (const auto* newFile = std::get_if<databin::NewFileFailedEvent>(&event)) {
+        if (newFile->failure == databin::CompressFailure::NoMemory) return DATABIN_NO_MEMORY;
+        if (newFile->failure == databin::CompressFailure::TooBig) return DATABIN_INVALID_ARGUMENT;
+    }
+    return otherwise;
+}
+
+// A failure whose line is not marked as one: a mod folder removed again, the import's "Failed!!".
+bool isUnmarkedFailure(const databin::Event& event) {
+    if (const auto* folder = std::get_if<databin::ModFolderEvent>(&event)) return folder->failed;
+    if (const auto* import = std::get_if<databin::ImportResultEvent>(&event)) return !import->done;
+    return false;
+}
+
+// The line without the blank lines around it (the import's banner has them).
+std::string trimmed(std::string line) {
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    const std::size_t start = line.find_first_not_of('\n');
+    return start == std::string::npos ? std::string() : line.substr(start);
 }
 
 }  // namespace
 
-CallbackEvents::CallbackEvents(const databin_callbacks* callbacks) {
+CallbackEvents::CallbackEvents(const databin_callbacks* callbacks, databin_status failureStatus)
+    : failureStatus_(failureStatus) {
     if (callbacks != nullptr) callbacks_ = *callbacks;
 }
 
 void CallbackEvents::report(const databin::Event& event) {
-    std::string line = render::lineOf(event);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+    const std::string line = trimmed(render::lineOf(event));
     databin_event out{DATABIN_EVENT_NOTE, kNoEntry, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, 0};
     std::string problem;
     std::string path;
@@ -92,11 +108,33 @@ void CallbackEvents::report(const databin::Event& event) {
     } else if (const auto* diffed = std::get_if<databin::DiffSummaryEvent>(&event)) {
         out.kind = DATABIN_EVENT_SUMMARY;
         summaryCount_ = diffed->changed + diffed->added + diffed->removed;
-    } else if (line.starts_with(kErrorMark) || isFailedModFolder(event)) {
+    } else if (const auto* replaced = std::get_if<databin::EntryReplacedEvent>(&event)) {
+        name = replaced->name;
+        out.kind = DATABIN_EVENT_ENTRY_REPLACED;
+        out.entry = replaced->entryNumber;
+        out.name = name.c_str();
+        out.new_size = replaced->rawSize;
+    } else if (const auto* unchanged = std::get_if<databin::EntryUnchangedEvent>(&event)) {
+        name = unchanged->name;
+        out.kind = DATABIN_EVENT_ENTRY_UNCHANGED;
+        out.entry = unchanged->entryNumber;
+        out.name = name.c_str();
+        out.new_size = unchanged->size;
+    } else if (const auto* skipped = std::get_if<databin::FileSkippedEvent>(&event)) {
+        name = skipped->name;
+        out.kind = DATABIN_EVENT_FILE_SKIPPED;
+        out.name = name.c_str();
+    } else if (const auto* imported = std::get_if<databin::ImportDirSummaryEvent>(&event)) {
+        out.kind = DATABIN_EVENT_SUMMARY;
+        importCounts_ = {imported->replaced, imported->unchanged, imported->skipped};
+    } else if (const auto* compacted = std::get_if<databin::CompactSummaryEvent>(&event)) {
+        out.kind = DATABIN_EVENT_SUMMARY;
+        summaryCount_ = compacted->oldSize - compacted->newSize;
+    } else if (line.starts_with(kErrorMark) || isUnmarkedFailure(event)) {
         out.kind = DATABIN_EVENT_FAILURE;
         if (const auto* file = std::get_if<databin::OutputFileFailedEvent>(&event)) out.entry = file->entryNumber;
         if (!failure_) {
-            failure_.emplace(failureStatus(event),
+            failure_.emplace(failureStatus(event, failureStatus_),
                              line.starts_with(kErrorMark) ? line.substr(kErrorMark.size()) : line);
         }
     } else if (line.empty()) {

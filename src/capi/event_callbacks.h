@@ -15,7 +15,9 @@ namespace capi {
 
 class CallbackEvents : public databin::EventSink, public databin::ProgressObserver {
 public:
-    explicit CallbackEvents(const databin_callbacks* callbacks);
+    // `failureStatus` is what a failure that says nothing more specific makes of the call:
+    // DATABIN_WRITE_FAILED for a reading command's file, DATABIN_UPDATE_FAILED for an update.
+    explicit CallbackEvents(const databin_callbacks* callbacks, databin_status failureStatus = DATABIN_WRITE_FAILED);
 
     void report(const databin::Event& event) override;
     void update(const databin::WalkProgress& walk) override;
@@ -26,6 +28,8 @@ public:
     // The count the closing summary gives: the entries damaged (verify), the files written
     // (extract), the entries matched (find) or those that differ (diff); 0 before it comes.
     std::uint64_t summaryCount() const { return summaryCount_; }
+    // What the folder import's summary counted.
+    const databin_import_counts& importCounts() const { return importCounts_; }
     // The words of the first damaged entry's problem, "Entry N: ...", if any.
     const std::optional<std::string>& firstFault() const { return firstFault_; }
     // The status and the words (without "ERROR!! " and the line end) of the first failure, if any.
@@ -36,6 +40,8 @@ private:
     bool stopped_ = false;  // asked and read on the calling thread, where the callbacks run
     std::optional<std::string> firstFault_;
     std::uint64_t summaryCount_ = 0;
+    databin_import_counts importCounts_{};
+    databin_status failureStatus_;
     std::optional<std::pair<databin_status, std::string>> failure_;
 };
 

@@ -42,7 +42,7 @@ extern "C" {
 databin_status databin_verify(databin_archive* archive, const databin_callbacks* callbacks, uint64_t* damaged) {
     if (archive == nullptr) return DATABIN_INVALID_ARGUMENT;
     return capi::guarded(archive, [&] {
-        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open");
+        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open for reading");
         capi::CallbackEvents events(callbacks);
         (void)databin::verifyArchive(archive->path, events, &events, capi::decodeThreads());
         if (damaged != nullptr) *damaged = events.summaryCount();
@@ -58,7 +58,7 @@ databin_status databin_extract(databin_archive* archive, const char* out_dir, co
     }
     if (written != nullptr) *written = 0;
     return capi::guarded(archive, [&] {
-        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open");
+        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open for reading");
         databin_status status = DATABIN_OK;
         const std::optional<databin::EntrySelection> selection =
             capi::selectionOf(archive, selectors, selector_count, status);
@@ -81,7 +81,7 @@ databin_status databin_find(databin_archive* archive, const char* const* needles
     }
     if (matched != nullptr) *matched = 0;
     return capi::guarded(archive, [&] {
-        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open");
+        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open for reading");
         databin::FindRequest request;
         request.ignoreCase = (options & DATABIN_FIND_IGNORE_CASE) != 0;
         for (size_t i = 0; i < needle_count; ++i) {
@@ -107,7 +107,7 @@ databin_status databin_diff(databin_archive* old_archive, databin_archive* new_a
     if (differing != nullptr) *differing = 0;
     return capi::guarded(old_archive, [&] {
         if (!old_archive->open || !new_archive->open) {
-            return capi::fail(old_archive, DATABIN_INVALID_ARGUMENT, "an archive is not open");
+            return capi::fail(old_archive, DATABIN_INVALID_ARGUMENT, "an archive is not open for reading");
         }
         databin::DiffOptions options;
         if (extract_dir != nullptr) options.extractDir = extract_dir;

@@ -29,8 +29,8 @@ databin_status readResult(databin_archive* archive, std::uint32_t number,
 
 // DATABIN_OK when `number` names an entry of the open archive, else the failure recorded.
 databin_status checkEntry(databin_archive* archive, std::uint32_t number) {
+    if (!archive->open) return fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open for reading");
     if (number < databin_entry_count(archive)) return DATABIN_OK;
-    if (!archive->open) return fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open");
     return fail(archive, DATABIN_NO_SUCH_ENTRY,
                 "Entry " + std::to_string(number) + " is not in the archive (it has " +
                     std::to_string(databin_entry_count(archive)) + " entries).");

@@ -83,7 +83,7 @@ databin_status databin_read_selected(databin_archive* archive, const char* const
         return DATABIN_INVALID_ARGUMENT;
     }
     return capi::guarded(archive, [&] {
-        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open");
+        if (!archive->open) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "the archive is not open for reading");
         std::vector<std::string> words;
         for (size_t i = 0; i < selector_count; ++i) {
             if (selectors[i] == nullptr) return capi::fail(archive, DATABIN_INVALID_ARGUMENT, "a selector is null");

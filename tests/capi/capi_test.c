@@ -215,6 +215,76 @@ static void checkCommands(databin_archive* archive, const char* path) {
     CHECK(databin_find(archive, needle, empty, 1, 0, NULL, 0, NULL, &count) == DATABIN_INVALID_ARGUMENT);
 }
 
+/* Copies the file at `from` to `to`. */
+static void copyFile(const char* from, const char* to) {
+    FILE* in = fopen(from, "rb");
+    FILE* out = fopen(to, "wb");
+    CHECK(in != NULL && out != NULL);
+    if (in == NULL || out == NULL) return;
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) CHECK(fwrite(buffer, 1, got, out) == got);
+    fclose(in);
+    fclose(out);
+}
+
+static int countEvent(void* user, const databin_event* event) {
+    int* replaced = user;
+    if (event->kind == DATABIN_EVENT_ENTRY_REPLACED) ++*replaced;
+    return 0;
+}
+
+/* The writing calls on a copy of the archive: replace, put a folder back, compact. */
+static void checkUpdates(const char* path) {
+    char copy[4096], mod[4096], edited[4096];
+    snprintf(copy, sizeof copy, "%s.updated.databin", path);
+    snprintf(mod, sizeof mod, "%s.mod", path);
+    copyFile(path, copy);
+
+    databin_archive* reading = NULL;
+    CHECK(databin_open(copy, &reading) == DATABIN_OK);
+    CHECK(databin_replace(reading, 5, "x", 1, NULL) == DATABIN_INVALID_ARGUMENT); /* open for reading */
+    struct Events seen = {0};
+    const databin_callbacks callbacks = {onEvent, &seen, NULL, NULL};
+    const char* picked[] = {"3-4"};
+    CHECK(databin_extract(reading, mod, picked, 1, 0, &callbacks, NULL) == DATABIN_OK && seen.written == 2);
+    snprintf(edited, sizeof edited, "%s", seen.lastPath); /* entry 4's file */
+    databin_close(reading);
+    FILE* file = fopen(edited, "wb");
+    CHECK(file != NULL && fputs("edited", file) >= 0 && fclose(file) == 0);
+
+    databin_archive* archive = NULL;
+    CHECK(databin_open_update(copy, &archive) == DATABIN_OK && databin_entry_count(archive) == 200);
+    size_t size = 0;
+    CHECK(databin_read_entry(archive, 0, NULL, 0, &size) == DATABIN_INVALID_ARGUMENT);
+    CHECK(databin_replace(archive, 5, "new bytes", 9, NULL) == DATABIN_OK);
+    CHECK(databin_replace(archive, 999, "x", 1, NULL) == DATABIN_NO_SUCH_ENTRY);
+    CHECK(strcmp(databin_last_error(archive), "destFileId 999 is too big.") == 0);
+
+    int replaced = 0;
+    const databin_callbacks counting = {countEvent, &replaced, NULL, NULL};
+    const databin_import_options dryRun = {1, NULL, 0};
+    databin_import_counts counts;
+    CHECK(databin_import_dir(archive, mod, &dryRun, &counting, &counts) == DATABIN_OK);
+    CHECK(counts.replaced == 1 && counts.unchanged == 1 && counts.skipped == 0 && replaced == 1);
+    CHECK(databin_import_dir(archive, mod, NULL, NULL, &counts) == DATABIN_OK && counts.replaced == 1);
+
+    uint64_t reclaimed = 0, wouldReclaim = 0;
+    CHECK(databin_compact(archive, 0, 1, NULL, &wouldReclaim) == DATABIN_OK && wouldReclaim > 0);
+    CHECK(databin_compact(archive, 0, 0, NULL, &reclaimed) == DATABIN_OK && reclaimed == wouldReclaim);
+    databin_close(archive);
+
+    CHECK(databin_open(copy, &reading) == DATABIN_OK);
+    unsigned char* content = readWhole(reading, 5, &size);
+    CHECK(size == 9 && memcmp(content, "new bytes", 9) == 0);
+    free(content);
+    content = readWhole(reading, 4, &size);
+    CHECK(size == 6 && memcmp(content, "edited", 6) == 0);
+    free(content);
+    CHECK(databin_verify(reading, NULL, NULL) == DATABIN_OK);
+    databin_close(reading);
+}
+
 /* Reads every entry and walks them all, beside other threads doing the same on one handle. */
 static void* readEverything(void* user) {
     databin_archive* archive = user;
@@ -251,6 +321,7 @@ int main(int argc, char** argv) {
     checkCommands(archive, argv[1]);
     databin_close(archive);
     checkThreads(argv[1]);
+    checkUpdates(argv[1]);
     printf(failures == 0 ? "capi_test: all checks passed\n" : "capi_test: %d checks failed\n", failures);
     return failures == 0 ? 0 : 1;
 }

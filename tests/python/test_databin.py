@@ -223,6 +223,36 @@ def test_diff_lists_what_ngpcdiff_lists(sample, tmp_path):
     assert databin.diff(sample, edited, extract=tmp_path / "mod", force=True) == changes
 
 
+def test_updates_do_what_the_writing_commands_do(sample, tmp_path):
+    ours, theirs = tmp_path / "ours.databin", tmp_path / "theirs.databin"
+    shutil.copy(sample, ours)
+    shutil.copy(sample, theirs)
+    with databin.open(sample) as archive:
+        mod = tmp_path / "mod"
+        first, second = archive.extract(mod, select=["3-4"])
+    Path(second).write_bytes(b"edited")
+    (tmp_path / "new.dat").write_bytes(b"new bytes")
+    for words in (["ngpcImport", "new.dat", "theirs.databin", "5"], ["ngpcImportDir", "mod", "theirs.databin"],
+                  ["ngpcCompact", "theirs.databin"]):
+        tool(*words, cwd=tmp_path)
+    with databin.open(ours, "r+") as archive:
+        assert len(archive) == 200
+        with pytest.raises(databin.Error, match="not open for reading"):
+            archive.read(0)
+        archive.replace(5, b"new bytes")
+        with pytest.raises(databin.Error, match="destFileId 999 is too big"):
+            archive.replace(999, b"x")
+        name = Path(second).name
+        assert archive.import_dir(mod, dry_run=True) == ([name], [Path(first).name], [])
+        assert archive.import_dir(mod, backup=tmp_path / "undo").replaced == [name]
+        assert (tmp_path / "undo" / name).exists()
+        assert archive.compact(dry_run=True) == archive.compact() > 0
+    assert ours.read_bytes() == theirs.read_bytes()
+    with databin.open(sample) as archive:
+        with pytest.raises(databin.Error, match="not open for updates"):
+            archive.compact()
+
+
 def test_nothing_is_printed(sample, truncated, capfd, tmp_path):
     with databin.open(truncated) as archive:
         for _ in archive.read_all():

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "databin/base/progress.h"
+#include "databin/format/byte_order.h"
 #include "databin/format/index.h"
 
 namespace databin {
@@ -22,5 +23,11 @@ namespace databin {
 // and the result is false.
 bool importEntry(DataBin& dataBin, const std::string& newFilePath, const std::string& archivePath,
                  std::uint32_t destFileId, EventSink& events, const ProgressObserver* stop = nullptr);
+
+// Makes `content` the content of entry `destFileId` of the archive at `archivePath`, as
+// importEntry does with a file's bytes (the same events, the same update path, the same stop), for
+// a caller that holds the content in memory. Makes no output folder.
+bool replaceEntry(const std::string& archivePath, std::uint32_t destFileId, ByteView content, EventSink& events,
+                  const ProgressObserver* stop = nullptr);
 
 }  // namespace databin
