@@ -13,20 +13,21 @@ SANITIZER_EXCLUDED_TESTS='MemoryLimit\.|^capi_|^python_package$'
 # the function, file and line of every frame, and the build costs about half of -O2 -g's.
 SANITIZER_OPTIMIZATION="-O1 -g1 -DNDEBUG"
 
-# build_instrumented DIR FLAGS TARGET...: configures DIR with FLAGS for compiling and linking
-# and builds the targets.
+# build_instrumented DIR FLAGS TEST_FILES TARGET...: configures DIR with FLAGS for compiling and
+# linking, its test program made of TEST_FILES only (paths under tests/, ';' between; empty for
+# all), and builds the targets.
 build_instrumented() {
-    local dir="$1" flags="$2"
-    shift 2
+    local dir="$1" flags="$2" test_files="$3"
+    shift 3
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZER_OPTIMIZATION" \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DDATABIN_TEST_FILES="$test_files" >/dev/null
     cmake --build "$dir" -j "$JOBS" --target "$@"
 }
 
 # build_sanitized DIR: with ASan and UBSan in DIR, what the whole test suite runs: the tool, its
 # tests and the benchmark's corpus maker (BenchCorpusMatchesZip).
-build_sanitized() { build_instrumented "$1" "$SANITIZER_FLAGS" databin databin_tests make_bench_corpus; }
+build_sanitized() { build_instrumented "$1" "$SANITIZER_FLAGS" "" databin databin_tests make_bench_corpus; }
 
 # test_sanitized DIR: runs every test of the sanitized build in DIR. UBSan aborts on its first
 # finding and ASan also reports leaks; the end-to-end tests' child processes inherit both. An
@@ -41,10 +42,19 @@ test_sanitized() {
 # read and decode entries on several threads.
 THREAD_SANITIZER_BUILD_DIR="${DATABIN_TSAN_BUILD_DIR:-$BUILD_DIR-tsan}"
 THREAD_SANITIZER_FLAGS="-fsanitize=thread -fno-omit-frame-pointer"
-THREADED_TESTS='^(UnpackE2E|ExtractE2E|VerifyE2E|ImportDirE2E|OrderedWork|ThreadedWalk|CloserPool|UnpackOutput)\.'
+THREADED_SUITES='UnpackE2E|ExtractE2E|VerifyE2E|ImportDirE2E|OrderedWork|ThreadedWalk|CloserPool|UnpackOutput'
+THREADED_TESTS="^($THREADED_SUITES)\\."
 
-# build_thread_sanitized DIR: the tool and its tests with TSan in DIR.
-build_thread_sanitized() { build_instrumented "$1" "$THREAD_SANITIZER_FLAGS" databin databin_tests; }
+# threaded_test_files: the test files (paths under tests/) that hold a threaded suite, ';' between.
+threaded_test_files() {
+    (cd "$PROJECT_ROOT/tests" && grep -rlE "^TEST(_F|_P)?\(($THREADED_SUITES)," --include='*_test.cpp' . | sed 's|^\./||' |
+        sort | paste -sd ';')
+}
+
+# build_thread_sanitized DIR: the tool and the test files that hold the threaded suites, with TSan in DIR.
+build_thread_sanitized() {
+    build_instrumented "$1" "$THREAD_SANITIZER_FLAGS" "$(threaded_test_files)" databin databin_tests
+}
 
 # test_thread_sanitized DIR: runs the threaded commands' tests with four threads whatever the
 # machine has, so that workers and the in-order writer really interleave; a race fails the run.

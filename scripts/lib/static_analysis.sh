@@ -11,12 +11,13 @@ run_cppcheck() {
         --suppress=missingIncludeSystem -I "$PROJECT_ROOT/src" "$PROJECT_ROOT/src"
 }
 
-# run_clang_tidy DIR: configures DIR only for its compile_commands.json and runs clang-tidy on
-# every source file of src/ it lists. Prints the findings only when there are some.
+# run_clang_tidy DIR: configures DIR only for its compile_commands.json, each file of src/ on its
+# own (no unity batches, which would hide them), and runs clang-tidy on every source file of src/
+# it lists. Prints the findings only when there are some.
 run_clang_tidy() {
     local dir="$1" log
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDATABIN_BUILD_TESTS=OFF \
-        -DDATABIN_BUILD_TOOLS=OFF >/dev/null
+        -DDATABIN_BUILD_TOOLS=OFF -DDATABIN_UNITY_BUILD=OFF >/dev/null
     log="$dir/clang-tidy.log"
     if ! run-clang-tidy-14 -p "$dir" -quiet -j "$JOBS" "$PROJECT_ROOT/src/" >"$log" 2>&1; then
         grep -v -E '^(clang-tidy-14 |[0-9]+ warnings? generated)' "$log" >&2
