@@ -76,7 +76,8 @@ printed_is() {
 }
 
 # check_packages: each package used as a user would: the .deb unpacked into a scratch root and its
-# databin unpacking the sample archive, its manual page rendered by man; the tar's binary run; the
+# databin unpacking the sample archive, its manual page rendered by man, its library, header,
+# pkg-config and CMake files there and its Python package importing its library; the tar's binary run; the
 # zip unpacked, every link and picture of its web pages found in it, and its .exe run under Wine;
 # the sums checked. Each failing check says what failed.
 check_packages() {
@@ -102,6 +103,16 @@ check_packages() {
     package_check "the .deb's manual page" \
         eval 'MANWIDTH=80 man -l "$root/deb/usr/share/man/man1/databin.1.gz" 2>/dev/null | grep -q "databin - unpack"'
     package_check "the .deb's copyright file" test -f "$root/deb/usr/share/doc/databin/copyright"
+    local library
+    library=$(find "$root/deb/usr/lib" -name libdatabin.so.1 | head -n 1)
+    package_check "the .deb's libdatabin.so.1" test -n "$library"
+    for file in include/databin.h "lib/python3/dist-packages/databin/__init__.py"; do
+        package_check "the .deb's $file" test -f "$root/deb/usr/$file"
+    done
+    package_check "the .deb's databin.pc and CMake package" \
+        eval '[ -n "$(find "$root/deb/usr/lib" -name databin.pc)" ] && [ -n "$(find "$root/deb/usr/lib" -name databinConfig.cmake)" ]'
+    printed_is "the .deb's Python package" "$version" env PYTHONPATH="$root/deb/usr/lib/python3/dist-packages" \
+        DATABIN_LIBRARY="$library" python3 -c 'import databin; print(databin.__version__)'
 
     tar -C "$root" -xzf "$DIST_DIR/databin-$version-linux-x86_64.tar.gz"
     printed_is "the tar's databin --version" "databin $version" "$root/databin-$version-linux-x86_64/databin" --version

@@ -25,7 +25,7 @@ public:
 private:
     void begin(const databin::ListBeginEvent& archive);
     void entry(const databin::EntryListedEvent& listed);
-    void end(const databin::ListSummaryEvent& summary);
+    void end(const databin::ListSummaryEvent& totals);
 
     const render::ListScope scope_;
     std::function<void(std::string_view text)> write_;

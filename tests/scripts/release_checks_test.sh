@@ -42,6 +42,12 @@ make_packages() {
     cp "$BUILD_DIR/databin" "$deb/usr/bin/" && cp "$BUILD_DIR/databin" "$tar/"
     printf '.TH DATABIN 1\n.SH NAME\ndatabin \\- unpack\n' | gzip >"$deb/usr/share/man/man1/databin.1.gz"
     touch "$deb/usr/share/doc/databin/copyright" "$tar/LICENSE"
+    # The library's files, and a Python package that gives its version without loading anything.
+    local lib="$deb/usr/lib/x86_64-linux-gnu" python="$deb/usr/lib/python3/dist-packages/databin"
+    mkdir -p "$lib/pkgconfig" "$lib/cmake/databin" "$deb/usr/include" "$python"
+    touch "$lib/libdatabin.so.1" "$lib/pkgconfig/databin.pc" "$lib/cmake/databin/databinConfig.cmake" \
+        "$deb/usr/include/databin.h"
+    printf '__version__ = "%s"\n' "$version" >"$python/__init__.py"
     mkdir -p "$zip/python/databin"
     touch "$zip/python/databin/__init__.py" "$zip/python/databin/databin.dll"
     touch "$zip/LICENSE.txt" "$zip/HOW-TO-START.txt" "$zip/databin.exe" "$zip/databin-gui.exe" "$zip/docs/databin-gui.png"
