@@ -11,6 +11,8 @@
 namespace cli {
 namespace {
 
+using databin::arrayEnd;
+using databin::arrayItem;
 using databin::nestedJson;
 using databin::printableAscii;
 
@@ -24,14 +26,6 @@ std::string hexOf(const std::string& bytes) {
     }
     return text;
 }
-
-// An item of an array at the document's second level, after the items before it if any.
-std::string arrayItem(const nlohmann::ordered_json& item, bool first) {
-    return (first ? "\n    " : ",\n    ") + nestedJson(item, 2);
-}
-
-// The end of such an array: on a line of its own, unless it is empty ("[]").
-std::string arrayEnd(bool empty) { return empty ? "]" : "\n  ]"; }
 
 }  // namespace
 

@@ -68,9 +68,7 @@ void ListJsonEvents::entry(const databin::EntryListedEvent& listed) {
         {"storedSize", listed.storedSize},     {"method", listed.compressed ? "zlib" : "stored"},
         {"dataPos", listed.dataPos},           {"recordPos", listed.recordPos},
         {"problems", std::move(problems)}};
-    std::string text = anyEntry_ ? ",\n    " : "\n    ";
-    text += nestedJson(object, 2);
-    write_(text);
+    write_(databin::arrayItem(object, !anyEntry_));
     anyEntry_ = true;
 }
 
@@ -80,7 +78,7 @@ void ListJsonEvents::end(const databin::ListSummaryEvent& totals) {
                                             {"archiveBytes", totals.archiveSize},
                                             {"unusedBytes", totals.unusedBytes},
                                             {"kinds", kindsJson(totals.kinds)}};
-    std::string text = anyEntry_ ? "\n  ]" : "]";
+    std::string text = databin::arrayEnd(!anyEntry_);
     text += ",\n  \"summary\": ";
     text += nestedJson(summary, 1);
     text += "\n}\n";

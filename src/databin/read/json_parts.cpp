@@ -18,4 +18,10 @@ std::string nestedJson(const nlohmann::ordered_json& value, int depth) {
     return out;
 }
 
+std::string arrayItem(const nlohmann::ordered_json& item, bool first) {
+    return (first ? "\n    " : ",\n    ") + nestedJson(item, 2);
+}
+
+std::string arrayEnd(bool empty) { return empty ? "]" : "\n  ]"; }
+
 }  // namespace databin

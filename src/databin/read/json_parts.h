@@ -12,4 +12,10 @@ namespace databin {
 // first line where the caller puts it, every other line indented. Its strings must be ASCII.
 std::string nestedJson(const nlohmann::ordered_json& value, int depth);
 
+// An item of an array at the document's second level, after the items before it unless `first`.
+std::string arrayItem(const nlohmann::ordered_json& item, bool first);
+
+// The end of such an array: on a line of its own, unless it is empty ("[]").
+std::string arrayEnd(bool empty);
+
 }  // namespace databin
