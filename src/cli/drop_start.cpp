@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_events.h"
+#include "databin/read/drop_plan.h"
 #include "databin/read/extract.h"
 #include "databin/read/unpack.h"
 #include "databin/write/import_dir.h"
@@ -32,42 +33,21 @@ std::string_view fileNameOf(std::string_view path) {
     return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-std::string withoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-    return path;
-}
-
-bool isFile(const std::string& path) { return platform::pathExists(path) && !platform::isDirectory(path); }
-
 // ARCHIVE_unpacked, or when that is there already (with edits not yet put back, perhaps), the
 // first of "ARCHIVE_unpacked (2)", "(3)"... that is not: an unpack never writes into a folder
 // that holds files.
 std::string freshUnpackFolder(const std::string& archive) {
-    const std::string first = archive + kUnpackedSuffix;
+    const std::string first = archive + std::string(databin::kUnpackedSuffix);
     std::string folder = first;
     for (unsigned copy = 2; platform::pathExists(folder); ++copy) folder = first + " (" + std::to_string(copy) + ")";
     return folder;
 }
 
-// The archive that `folder` was unpacked from: ARCHIVE for ARCHIVE_unpacked and for
-// "ARCHIVE_unpacked (N)"; empty for any other name.
-std::string archiveUnpackedInto(std::string_view folder) {
-    if (folder.ends_with(')')) {
-        const std::size_t open = folder.rfind(" (");
-        const std::string_view digits =
-            open == std::string_view::npos ? std::string_view() : folder.substr(open + 2, folder.size() - open - 3);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return {};
-        folder = folder.substr(0, open);
-    }
-    const std::string_view suffix = kUnpackedSuffix;
-    if (folder.size() <= suffix.size() || !folder.ends_with(suffix)) return {};
-    return std::string(folder.substr(0, folder.size() - suffix.size()));
-}
-
 int unpackBeside(const std::string& archive) {
     const std::string folder = freshUnpackFolder(archive);
-    if (folder != archive + kUnpackedSuffix) {
-        std::printf("%s%s is there already; its files stay as they are.\n", archive.c_str(), kUnpackedSuffix);
+    if (folder != archive + std::string(databin::kUnpackedSuffix)) {
+        std::printf("%s%.*s is there already; its files stay as they are.\n", archive.c_str(),
+                    static_cast<int>(databin::kUnpackedSuffix.size()), databin::kUnpackedSuffix.data());
     }
     std::printf("Unpacking %s into %s\n", archive.c_str(), folder.c_str());
     CountLines progress;
@@ -127,20 +107,16 @@ int printAccepted() {
 }
 
 int dispatchDropped(const CommandArgs& dropped, std::FILE* answers) {
-    std::vector<std::string> paths;
-    for (const std::string& path : dropped) paths.push_back(withoutTrailingSeparators(path));
-    if (paths.size() == 1 && isFile(paths[0])) return unpackBeside(paths[0]);
-    if (paths.size() == 1 && platform::isDirectory(paths[0])) {
-        const std::string archive = archiveUnpackedInto(paths[0]);
-        if (!archive.empty() && isFile(archive)) return putBack(paths[0], archive, answers);
+    // Nothing is shown here: a folder goes back into the archive its name comes from.
+    const databin::DropPlan plan = databin::planDrop(dropped, databin::DropPlace{});
+    switch (plan.action) {
+        case databin::DropAction::LookInto:
+            return unpackBeside(plan.archive);
+        case databin::DropAction::PutBack:
+            return putBack(plan.source, plan.archive, answers);
+        default:
+            return printAccepted();
     }
-    if (paths.size() == 2) {
-        for (std::size_t a = 0; a < 2; ++a) {
-            if (isFile(paths[a]) && platform::isDirectory(paths[1 - a]))
-                return putBack(paths[1 - a], paths[a], answers);
-        }
-    }
-    return printAccepted();
 }
 
 }  // namespace

@@ -8,9 +8,6 @@
 
 namespace cli {
 
-// The folder an archive is unpacked into when dropped: beside it, named after it.
-constexpr const char* kUnpackedSuffix = "_unpacked";
-
 // Does what the dropped `paths` ask for: an archive is unpacked into ARCHIVE_unpacked beside it,
 // or into "ARCHIVE_unpacked (2)", "(3)"... when that folder is there already; such a folder, or
 // an archive and a folder together, are put back into the archive after the

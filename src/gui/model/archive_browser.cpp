@@ -126,20 +126,22 @@ void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& 
                });
 }
 
-void ArchiveBrowser::previewFolder(const std::string& dir) {
-    jobs_.push("Comparing " + dir + " with the archive", true,
-               [this, path = archivePath_, dir](JobContext& context) -> JobQueue::Finish {
-                   databin::ImportDirOptions options;
-                   options.threadCount = platform::threadCount();
-                   options.dryRun = true;
-                   options.progress = &context;
-                   MessageEvents events;
-                   const databin::ImportDirResult result = databin::importDir(dir, path, events, options);
-                   return [this, dir, usable = result == databin::ImportDirResult::Done, printed = events.lines()] {
-                       appendMessages(printed);
-                       folderPreview_ = FolderPreview{dir, printed, usable};
-                   };
-               });
+void ArchiveBrowser::previewFolder(const std::string& dir, const std::string& archive) {
+    const std::string path = archive.empty() ? archivePath_ : archive;
+    if (path != archivePath_) open(path);  // jobs run in turn: it is shown before the question
+    jobs_.push(
+        "Comparing " + dir + " with the archive", true, [this, path, dir](JobContext& context) -> JobQueue::Finish {
+            databin::ImportDirOptions options;
+            options.threadCount = platform::threadCount();
+            options.dryRun = true;
+            options.progress = &context;
+            MessageEvents events;
+            const databin::ImportDirResult result = databin::importDir(dir, path, events, options);
+            return [this, dir, path, usable = result == databin::ImportDirResult::Done, printed = events.lines()] {
+                appendMessages(printed);
+                folderPreview_ = FolderPreview{dir, path, printed, usable};
+            };
+        });
 }
 
 std::optional<FolderPreview> ArchiveBrowser::takeFolderPreview() { return std::exchange(folderPreview_, std::nullopt); }

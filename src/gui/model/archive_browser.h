@@ -21,6 +21,7 @@ namespace gui {
 // What putting a folder back would do: the dry run's lines, and whether it could run at all.
 struct FolderPreview {
     std::string dir;
+    std::string archive;  // the archive it was compared with
     std::string lines;
     bool usable = false;  // false: the dry run refused or failed (its lines say why)
 };
@@ -61,7 +62,8 @@ public:
     void replaceEntry(std::uint32_t entryNumber, const std::string& filePath);
     // Runs the folder import's dry run of `dir` (ngpcImportDir --dry-run) on the worker; once
     // done, takeFolderPreview() gives its lines, for the user to see before anything is written.
-    void previewFolder(const std::string& dir);
+    // With another `archive` than the one shown, that archive is opened first.
+    void previewFolder(const std::string& dir, const std::string& archive = {});
     // The dry run done last, once: the window shows it and asks.
     std::optional<FolderPreview> takeFolderPreview();
     // Puts the files of `dir` back into their entries, as ngpcImportDir; with a `backupDir`, as

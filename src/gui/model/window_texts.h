@@ -19,6 +19,11 @@ namespace gui {
 
 inline constexpr std::string_view kWindowTitle = "databin";
 
+// What a drop the window does not take gets instead.
+inline constexpr std::string_view kDropNotAccepted =
+    "Drop an archive to open it, a file onto an entry to replace it, or a folder (with its archive, or onto the "
+    "archive shown) to put its files back.";
+
 // "DATA.BIN - databin" with an archive open, else "databin".
 std::string windowTitle(const std::string& archivePath);
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "gui/model/drop_route.h"
+#include "databin/read/drop_plan.h"
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
 #include "gui/model/window_texts.h"
@@ -460,32 +460,41 @@ void MainWindow::contextMenu(POINT screenPoint) {
     DestroyMenu(menu);
 }
 
-// What a drop does is the model's choice (routeDrop); the row under the cursor is the view's.
+// What a drop does is the rule shared with the console's drop start (planDrop); the row under
+// the cursor is the view's.
 void MainWindow::dropFiles(HDROP drop) {
-    std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, 0, nullptr, 0)) + 1, L'\0');
-    path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(static_cast<std::size_t>(DragQueryFileW(drop, i, nullptr, 0)) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(toLibrary(path));
+    }
     POINT point;
     DragQueryPoint(drop, &point);
     DragFinish(drop);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     MapWindowPoints(window_, list_, &point, 1);
     LVHITTESTINFO hit{};
     hit.pt = point;
     const bool onRow = browser_.hasArchive() && ListView_HitTest(list_, &hit) >= 0 && (hit.flags & LVHT_ONITEM) != 0;
-    const DropAction action = routeDrop(toLibrary(path), isFolder, onRow);
-    switch (action) {
-        case DropAction::PutBack:
-            importFolder(&path);
+    const databin::DropPlan plan = databin::planDrop(std::move(paths), {browser_.archivePath(), onRow});
+    switch (plan.action) {
+        case databin::DropAction::PutBack:
+            browser_.previewFolder(plan.source, plan.archive);  // confirmPutBack() asks once it is done
             return;
-        case DropAction::Open:
-            open(path);
+        case databin::DropAction::LookInto:
+            browser_.open(plan.archive);
             return;
-        case DropAction::Replace:
-        case DropAction::ReplaceWithArchive:
+        case databin::DropAction::Replace:
+        case databin::DropAction::ReplaceWithArchive: {
             ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
             ListView_SetItemState(list_, hit.iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            replaceSelected(&path, action == DropAction::ReplaceWithArchive);
+            const std::wstring file = fromLibrary(plan.source);
+            replaceSelected(&file, plan.action == databin::DropAction::ReplaceWithArchive);
+            return;
+        }
+        case databin::DropAction::NotAccepted:
+            MessageBoxW(window_, fromLibrary(kDropNotAccepted).c_str(), appTitle().c_str(), MB_ICONINFORMATION);
             return;
     }
 }
@@ -668,6 +677,7 @@ void MainWindow::confirmPutBack(const FolderPreview& preview) {
         MessageBoxW(window_, messageText(preview.lines).c_str(), L"Put a folder back", MB_ICONERROR);
         return;
     }
+    if (preview.archive != browser_.archivePath()) return;  // its archive did not open: the put-back would miss
     // The whole dry run is in the messages pane; the question shows its start.
     const PutBackAnswer answer = askPutBack(window_, messageText(previewStart(preview.lines)));
     if (!answer.write) return;

@@ -179,6 +179,7 @@ TEST_F(BrowserTest, ImportFolderShowsTheDryRunThenPutsBackWithABackup) {
     EXPECT_FALSE(browser.takeFolderPreview());  // once
     EXPECT_TRUE(preview->usable);
     EXPECT_EQ(preview->dir, "mods");
+    EXPECT_EQ(preview->archive, "DATA.BIN");
     databin::ImportDirOptions dryRun;
     dryRun.dryRun = true;
     testing::internal::CaptureStdout();
@@ -195,6 +196,21 @@ TEST_F(BrowserTest, ImportFolderShowsTheDryRunThenPutsBackWithABackup) {
     const std::map<std::string, Bytes> backup = readTree("backup");
     ASSERT_EQ(backup.size(), 1u);
     EXPECT_EQ(backup.begin()->second, oldContent);
+}
+
+// A folder dropped with another archive: that archive is shown by the time the question comes.
+TEST_F(BrowserTest, APreviewIntoAnotherArchiveOpensItFirst) {
+    openSample();
+    std::filesystem::copy_file("DATA.BIN", "OTHER.BIN");
+    browser.extract({3}, "mods");
+    settle();
+    browser.previewFolder("mods", "OTHER.BIN");
+    settle();
+    EXPECT_EQ(browser.archivePath(), "OTHER.BIN");
+    const std::optional<FolderPreview> preview = browser.takeFolderPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->usable);
+    EXPECT_EQ(preview->archive, "OTHER.BIN");
 }
 
 TEST_F(BrowserTest, APreviewThatCannotRunSaysWhy) {
