@@ -112,11 +112,6 @@ InflateResult inflatePiecesWithZlib(z_stream& stream, const std::function<ByteVi
 }
 
 #if DATABIN_HAVE_LIBDEFLATE
-struct FreeDecompressor {
-    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
-};
-using Decompressor = std::unique_ptr<libdeflate_decompressor, FreeDecompressor>;
-
 // The decoded length of a sound stream, decoded in one call; nothing for any other stream.
 // libdeflate does not say how much of a damaged stream decodes, nor where an overflowing one
 // is cut, so what it rejects is left to zlib, whose output is the reference.
@@ -136,7 +131,10 @@ struct Inflater::State {
     z_stream stream{};
     bool streamReady = false;
 #if DATABIN_HAVE_LIBDEFLATE
-    Decompressor decompressor;  // null for the zlib engine
+    struct FreeDecompressor {
+        void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+    };
+    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;  // null for the zlib engine
 #endif
 };
 

@@ -18,8 +18,8 @@ namespace {
 // Bytes in flight at the least (the entries' contents kept for the mod folder, both archives'),
 // and batches that keep thread wake-ups rare next to the decoding (see entry_walk.cpp).
 constexpr std::uint64_t kMinBytesInFlight = std::uint64_t{96} << 20;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{8} << 20;
-constexpr std::uint32_t kBatchEntries = 128;
+constexpr std::uint64_t kPairBatchBytes = std::uint64_t{8} << 20;
+constexpr std::uint32_t kPairBatchEntries = 128;
 // What comparing an entry read in pieces holds at once, on either side.
 constexpr std::uint64_t kPiecesBytes = kStoredPieceSize + kContentPieceSize;
 
@@ -31,19 +31,19 @@ std::uint64_t bytesToRead(const DataBin& dataBin, std::uint32_t entryNumber) {
     return whole > kWholeReadLimit ? kPiecesBytes : whole;
 }
 
-struct Batch {
+struct PairBatch {
     std::uint32_t firstEntry = 0;
     std::uint32_t entryCount = 0;
     std::uint64_t bytes = 0;  // what reading both sides of its entries may take, in all
 };
 
-std::vector<Batch> batchesOf(const DataBin& oldBin, const DataBin& newBin) {
+std::vector<PairBatch> batchesOf(const DataBin& oldBin, const DataBin& newBin) {
     const auto entryCount = static_cast<std::uint32_t>(std::max(oldBin.entries.size(), newBin.entries.size()));
-    std::vector<Batch> batches;
+    std::vector<PairBatch> batches;
     for (std::uint32_t i = 0; i < entryCount; ++i) {
         const std::uint64_t bytes = bytesToRead(oldBin, i) + bytesToRead(newBin, i);
-        if (batches.empty() || batches.back().entryCount == kBatchEntries ||
-            batches.back().bytes + bytes > kBatchBytes) {
+        if (batches.empty() || batches.back().entryCount == kPairBatchEntries ||
+            batches.back().bytes + bytes > kPairBatchBytes) {
             batches.push_back({i, 0, 0});
         }
         ++batches.back().entryCount;
@@ -191,12 +191,12 @@ private:
 // Compares every entry number of the two archives on `threadCount` threads, committing in order.
 void compareAll(const OpenArchive& oldArchive, const OpenArchive& newArchive, bool keepChanged, unsigned threadCount,
                 DiffCommitter& committer) {
-    const std::vector<Batch> batches = batchesOf(oldArchive.dataBin, newArchive.dataBin);
+    const std::vector<PairBatch> batches = batchesOf(oldArchive.dataBin, newArchive.dataBin);
     std::uint64_t largest = 0;
-    for (const Batch& batch : batches) largest = std::max(largest, batch.bytes);
+    for (const PairBatch& batch : batches) largest = std::max(largest, batch.bytes);
     const auto cost = [&](std::size_t batch) { return batches[batch].bytes; };
     const auto work = [&](EntryPairReader& reader, std::size_t batchNumber) {
-        const Batch& batch = batches[batchNumber];
+        const PairBatch& batch = batches[batchNumber];
         std::vector<EntryPair> pairs;
         pairs.reserve(batch.entryCount);
         for (std::uint32_t i = batch.firstEntry; i < batch.firstEntry + batch.entryCount; ++i) {
