@@ -60,6 +60,10 @@ std::vector<UnsavedFile> OpenedEntries::unsaved() const {
     return files;
 }
 
+void OpenedEntries::agreeAll() {
+    for (Watched& file : watched_) file.agreed = stamps_.stampOf(file.path);
+}
+
 std::optional<std::string> OpenedEntries::closeQuestion() const {
     const std::vector<UnsavedFile> files = unsaved();
     if (files.empty()) return std::nullopt;
@@ -87,6 +91,16 @@ std::string putBackQuestion(std::string_view filePath, std::string_view archiveP
 std::string noProgramMessage(std::string_view filePath) {
     return "No program is set to open " + std::string(fileNameOf(filePath)) + ". It is written to " +
            std::string(filePath) + ": open it from there, and once it is saved the window offers to put it back.";
+}
+
+std::string notOpenedMessage(std::string_view filePath, std::string_view reason) {
+    return std::string(fileNameOf(filePath)) + " could not be opened: " + std::string(reason) + "\nIt is written to " +
+           std::string(filePath) + ".";
+}
+
+std::string notWrittenMessage(std::uint32_t entryNumber, std::string_view lines) {
+    return "Entry " + std::to_string(entryNumber) + " could not be written to a file of its own:\n" +
+           std::string(lines);
 }
 
 }  // namespace gui

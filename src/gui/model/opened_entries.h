@@ -76,6 +76,8 @@ public:
 
     // The files that changed, settled or not, since they last agreed with the archive.
     std::vector<UnsavedFile> unsaved() const;
+    // Every file as it is now agrees with the archive: all were put back (on closing).
+    void agreeAll();
     // The question before closing while some are unsaved (Yes: put them back, then close; No:
     // close; Cancel: stay); nothing when none is.
     std::optional<std::string> closeQuestion() const;
@@ -103,5 +105,9 @@ std::string_view fileNameOf(std::string_view path);
 std::string putBackQuestion(std::string_view filePath, std::string_view archivePath);
 // What the window says when no program opens the entry's file, which it keeps and watches.
 std::string noProgramMessage(std::string_view filePath);
+// What it says when its program could not be started for another `reason` (the system's words).
+std::string notOpenedMessage(std::string_view filePath, std::string_view reason);
+// What it says when the entry's file could not be written: the extract's `lines` say why.
+std::string notWrittenMessage(std::uint32_t entryNumber, std::string_view lines);
 
 }  // namespace gui

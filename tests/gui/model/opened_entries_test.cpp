@@ -138,6 +138,8 @@ TEST_F(OpenedEntriesTest, ClosingOffersTheChangesNotPutBack) {
     ASSERT_TRUE(offer);
     opened.answered(*offer);
     EXPECT_EQ(opened.unsaved().size(), 1u);
+    opened.agreeAll();  // Yes on closing: every one put back
+    EXPECT_EQ(opened.closeQuestion(), std::nullopt);
 }
 
 TEST(OpenedEntriesTexts, NamesComeFromEitherKindOfPath) {
