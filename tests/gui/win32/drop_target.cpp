@@ -73,8 +73,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = L"DropTarget";
     RegisterClassW(&windowClass);
-    const HWND window = CreateWindowW(L"DropTarget", L"drop target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 850, 600, 300,
-                                      200, nullptr, nullptr, instance, nullptr);
+    const HWND window = CreateWindowW(L"DropTarget", L"drop target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 740, 300,
+                                      150, nullptr, nullptr, instance, nullptr);
     DropTarget dropTarget;
     RegisterDragDrop(window, &dropTarget);
     MSG message;
