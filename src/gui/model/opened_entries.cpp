@@ -38,11 +38,14 @@ std::optional<PutBackOffer> OpenedEntries::poll(bool jobRunning) {
     return std::nullopt;
 }
 
-void OpenedEntries::answered(const PutBackOffer& offer) {
+bool OpenedEntries::answered(const PutBackOffer& offer) {
     asking_ = false;
     for (Watched& file : watched_) {
-        if (file.path == offer.path) file.agreed = offer.stamp;
+        if (file.path != offer.path) continue;
+        file.agreed = offer.stamp;
+        return true;
     }
+    return false;
 }
 
 void OpenedEntries::archiveShown(const std::string& archivePath, const databin::Listing& listing) {

@@ -67,8 +67,9 @@ public:
     // once the job ends) or a question is still open.
     std::optional<PutBackOffer> poll(bool jobRunning);
     // The answer to the offer poll() gave: put back (the window replaces the entry) or not; either
-    // way the file is not asked about again until it changes again.
-    void answered(const PutBackOffer& offer);
+    // way the file is not asked about again until it changes again. False when its entry is no
+    // longer shown (another archive was opened meanwhile): then it is not put back.
+    bool answered(const PutBackOffer& offer);
 
     // The window shows `archivePath` with `listing` now: the files of another archive, or of
     // entries it no longer has, are no longer watched.

@@ -73,8 +73,7 @@ void EntryEditing::poll() {
     if (!offer) return;
     const bool putBack = MessageBoxW(window_, messageText(offer->question).c_str(), appTitle().c_str(),
                                      MB_YESNO | MB_ICONQUESTION) == IDYES;
-    opened_.answered(*offer);
-    if (putBack) browser_.replaceEntry(offer->entryNumber, offer->path);
+    if (opened_.answered(*offer) && putBack) browser_.replaceEntry(offer->entryNumber, offer->path);
 }
 
 void EntryEditing::archiveShown() { opened_.archiveShown(browser_.archivePath(), browser_.rows().listing()); }

@@ -24,7 +24,7 @@ public:
     // Writes entry `entryNumber` of the shown archive into its file (unless it is opened already:
     // its file then keeps the changes it holds) and opens it in its program.
     void open(std::uint32_t entryNumber);
-    // On the window's timer `timerId`: asks about a saved file once it has settled.
+    // On the window's timer timerId(): asks about a saved file once it has settled.
     void poll();
     // After the rows changed: the files of entries no longer shown are no longer watched.
     void archiveShown();
@@ -34,7 +34,7 @@ public:
     // queued, close once the jobs are done.
     Closing askBeforeClose();
 
-    UINT_PTR timerId() const { return 1; }
+    UINT_PTR timerId() const { return 0xED17; }
 
 private:
     struct RealStamps : FileStamps {

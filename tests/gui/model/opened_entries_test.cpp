@@ -85,7 +85,7 @@ TEST_F(OpenedEntriesTest, ASavedFileIsOfferedOnceItSettlesAndOncePerChange) {
         if (step.action == Do::Save) save(step.size, step.writeTime);
         if (step.action == Do::AnswerLast) {
             ASSERT_TRUE(last);
-            opened.answered(*last);
+            EXPECT_TRUE(opened.answered(*last));
         }
         const std::optional<PutBackOffer> offer = pollAfter(step.wait, step.action == Do::JobRunning);
         EXPECT_EQ(offer.has_value(), step.offered);
@@ -109,6 +109,15 @@ TEST_F(OpenedEntriesTest, AFileIsWatchedWhileItsEntryIsShown) {
     EXPECT_FALSE(pollAfter(0ms));
     EXPECT_FALSE(pollAfter(1000ms));
     EXPECT_TRUE(opened.unsaved().empty());
+
+    // Asked about, then the entry went while the question was open: not put back.
+    opened.opened(kArchive, 5, kFile);
+    save(130, 3);
+    EXPECT_FALSE(pollAfter(0ms));
+    const std::optional<PutBackOffer> offer = pollAfter(600ms);
+    ASSERT_TRUE(offer);
+    opened.archiveShown(kArchive, listingOf(5));
+    EXPECT_FALSE(opened.answered(*offer));
 
     opened.opened(kArchive, 5, kFile);
     opened.archiveShown("other.databin", listingOf(100));  // another archive
