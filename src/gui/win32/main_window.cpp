@@ -176,8 +176,8 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam,
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
-            createControls();
             editing_.emplace(window_, browser_, privateFolder_);
+            createControls();
             return 0;
         case WM_SIZE:
             SendMessageW(status_, WM_SIZE, 0, 0);
