@@ -353,8 +353,8 @@ gui_e2e_open_entry_steps() {
     echo "window: an entry opened in its program and put back when saved and on closing; its folder removed"
 }
 
-# Drag two selected rows out onto a drop target (drop_target.exe, which copies what is dropped):
-# the files are ngpcExtract's.
+# Drag two selected rows out onto a drop target (drop_target.exe, which copies what is dropped,
+# named and virtual files alike): the files are ngpcExtract's.
 gui_e2e_drag_out_steps() {
     local tool="$1/databin" work="$2"
     mkdir -p "$work/dropped"
@@ -387,13 +387,14 @@ gui_e2e_drag_out_steps() {
     done
     sleep 0.5
     timeout 5 xdotool mouseup 1
-    wait_until 30 diff -r dropped expected || { gui_e2e_fail "the dropped files are not ngpcExtract's"; return 1; }
+    wait_until 30 diff -r dropped/virtual expected || { gui_e2e_fail "the dropped virtual files are not ngpcExtract's"; return 1; }
+    diff -r --exclude=virtual dropped expected || { gui_e2e_fail "the dropped files are not ngpcExtract's"; return 1; }
     kill "$target" 2>/dev/null || true
     timeout 5 xdotool windowfocus --sync "$window" || true
     keys alt+f x
     wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close after the drag"; return 1; }
     [ -z "$(private_folders)" ] || { gui_e2e_fail "the window left its folder: $(private_folders)"; return 1; }
-    echo "window: two rows dragged out onto a drop target are ngpcExtract's files, written at the drop"
+    echo "window: two rows dragged out onto a drop target are ngpcExtract's files, named and virtual, written at the drop"
 }
 
 # gui_e2e_dpi_steps HOST_BUILD_DIR WORK DPI...: opens the window at each DPI (Wine's LogPixels):

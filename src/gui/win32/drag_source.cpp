@@ -1,7 +1,8 @@
-// dragOut: an IDataObject offering CF_HDROP alone and an IDropSource that marks the moment the
-// mouse button is let go. Until then the target may ask for the files' names (Explorer does, to
-// show what it would do) and gets them, with nothing written yet; from then on a request for them
-// writes the files first, once.
+// dragOut: an IDataObject and an IDropSource that marks the moment the mouse button is let go.
+// The files are offered as paths (CF_HDROP) and as virtual files (their names, then each one's
+// content as a stream). Until the drop the target may ask for the names (Explorer does, to show
+// what it would do) and gets them, with nothing written yet; from then on a request for the
+// files writes them first, once; the streams read those files.
 #include "gui/win32/drag_source.h"
 
 #include <oleidl.h>
@@ -50,6 +51,15 @@ private:
     IProgressDialog* dialog_ = nullptr;
 };
 
+CLIPFORMAT fileDescriptorFormat() {
+    static const auto format = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(CFSTR_FILEDESCRIPTORW));
+    return format;
+}
+CLIPFORMAT fileContentsFormat() {
+    static const auto format = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(CFSTR_FILECONTENTS));
+    return format;
+}
+
 class DataObject final : public IDataObject {
 public:
     DataObject(HWND owner, const std::string& archivePath, const DraggedEntries& dragged, PrivateFolder& folder)
@@ -80,17 +90,36 @@ public:
         if (offered != S_OK) return offered;
         if (dir_.empty()) dir_ = folder_.newSubfolder(L"drop");
         if (dir_.empty()) return E_OUTOFMEMORY;
+        *medium = {};
+        if (format->cfFormat == fileDescriptorFormat()) {
+            medium->tymed = TYMED_HGLOBAL;
+            medium->hGlobal = descriptors();
+            return medium->hGlobal != nullptr ? S_OK : E_OUTOFMEMORY;
+        }
+        if (format->cfFormat == fileContentsFormat() && !dropped_) return E_UNEXPECTED;  // read only once dropped
         if (dropped_ && !written_ && !write()) return E_ABORT;  // cancelled or failed: the target gets no file
+        if (format->cfFormat == fileContentsFormat()) {
+            const std::wstring path =
+                fromLibrary(draggedPaths(dragged_, toLibrary(dir_), '\\')[static_cast<std::size_t>(format->lindex)]);
+            medium->tymed = TYMED_ISTREAM;
+            return SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, FILE_ATTRIBUTE_NORMAL, FALSE,
+                                          nullptr, &medium->pstm);
+        }
         medium->tymed = TYMED_HGLOBAL;
         medium->hGlobal = fileList();
-        medium->pUnkForRelease = nullptr;
         return medium->hGlobal != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
-        if ((format->tymed & TYMED_HGLOBAL) == 0) return DV_E_TYMED;
+        const bool contents = format->cfFormat == fileContentsFormat();
+        if (format->cfFormat != CF_HDROP && format->cfFormat != fileDescriptorFormat() && !contents) {
+            return DV_E_FORMATETC;
+        }
+        if ((format->tymed & (contents ? TYMED_ISTREAM : TYMED_HGLOBAL)) == 0) return DV_E_TYMED;
         if (format->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+        if (contents && (format->lindex < 0 || static_cast<std::size_t>(format->lindex) >= dragged_.names.size())) {
+            return DV_E_LINDEX;
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
@@ -100,8 +129,12 @@ public:
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats) override {
         if (direction != DATADIR_GET) return E_NOTIMPL;
-        FORMATETC hdrop{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        return SHCreateStdEnumFmtEtc(1, &hdrop, formats);
+        FORMATETC offered[] = {
+            {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+            {fileDescriptorFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+            {fileContentsFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM},
+        };
+        return SHCreateStdEnumFmtEtc(3, offered, formats);
     }
     HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
         return OLE_E_ADVISENOTSUPPORTED;
@@ -115,6 +148,8 @@ private:
     // Writes the files into their folder, showing the progress of a large drop; a write cancelled
     // or failed leaves none of them.
     bool write() {
+        if (failed_) return false;
+        failed_ = true;  // until it is done: a target that asks again after a Cancel gets nothing either
         std::string lines;
         bool done = false;
         if (dropShowsProgress(dragged_)) {
@@ -130,8 +165,27 @@ private:
             }
             return false;
         }
+        failed_ = false;
         written_ = true;
         return true;
+    }
+
+    // The FILEGROUPDESCRIPTORW block: the files' names, for a target that takes virtual files
+    // (their contents then come one by one as streams).
+    HGLOBAL descriptors() const {
+        const std::size_t count = dragged_.names.size();
+        const SIZE_T size = sizeof(FILEGROUPDESCRIPTORW) + (count - 1) * sizeof(FILEDESCRIPTORW);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        if (memory == nullptr) return nullptr;
+        auto* group = static_cast<FILEGROUPDESCRIPTORW*>(GlobalLock(memory));
+        group->cItems = static_cast<UINT>(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            FILEDESCRIPTORW& file = group->fgd[i];
+            file.dwFlags = FD_PROGRESSUI;
+            lstrcpynW(file.cFileName, fromLibrary(dragged_.names[i]).c_str(), MAX_PATH);
+        }
+        GlobalUnlock(memory);
+        return memory;
     }
 
     // The DROPFILES block: the files' full paths, each ended by a null, the last by two.
@@ -159,6 +213,7 @@ private:
     std::wstring dir_;
     bool dropped_ = false;
     bool written_ = false;
+    bool failed_ = false;
 };
 
 class DropSource final : public IDropSource {

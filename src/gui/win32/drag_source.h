@@ -1,7 +1,7 @@
 // Rows dragged out of the list onto Explorer, the desktop or any OLE drop target: a drag of
-// files (CF_HDROP) whose files are written only once dropped, when the target asks for them,
-// into a folder of the window's own, with the shell's progress window for a large drop. A drop
-// cancelled there hands the target nothing.
+// files (CF_HDROP, and virtual files for targets that take those) whose files are written only
+// once dropped, when the target asks for them, into a folder of the window's own, with the
+// shell's progress window for a large drop. A drop cancelled there hands the target nothing.
 #pragma once
 
 #include <windows.h>
