@@ -1,8 +1,8 @@
 // dragOut: an IDataObject and an IDropSource that marks the moment the mouse button is let go.
 // The files are offered as paths (CF_HDROP) and as virtual files (their names, then each one's
-// content as a stream). Until the drop the target may ask for the names (Explorer does, to show
-// what it would do) and gets them, with nothing written yet; from then on a request for the
-// files writes them first, once; the streams read those files.
+// content as a stream). Until the drop a target may ask for the names, to show what a drop would
+// do, and gets them with nothing written yet; from then on a request for the files writes them
+// first, once; the streams read those files.
 #include "gui/win32/drag_source.h"
 
 #include <oleidl.h>
