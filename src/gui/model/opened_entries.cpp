@@ -11,7 +11,9 @@ OpenedEntries::OpenedEntries(const FileStamps& stamps, const Clock& clock, std::
 
 std::optional<std::string> OpenedEntries::fileOf(const std::string& archivePath, std::uint32_t entryNumber) const {
     for (const Watched& file : watched_) {
-        if (file.archivePath == archivePath && file.entryNumber == entryNumber) return file.path;
+        if (file.archivePath == archivePath && file.entryNumber == entryNumber && stamps_.stampOf(file.path)) {
+            return file.path;
+        }
     }
     return std::nullopt;
 }

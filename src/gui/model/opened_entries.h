@@ -56,8 +56,9 @@ class OpenedEntries {
 public:
     OpenedEntries(const FileStamps& stamps, const Clock& clock, std::chrono::milliseconds settle = kSettleTime);
 
-    // The file of entry `entryNumber` of `archivePath`, when it is opened already: opening the
-    // entry again shows that file, with the changes it may hold, rather than writing it anew.
+    // The file of entry `entryNumber` of `archivePath`, when it is opened already and still there:
+    // opening the entry again shows that file, with the changes it may hold, rather than writing
+    // it anew.
     std::optional<std::string> fileOf(const std::string& archivePath, std::uint32_t entryNumber) const;
     // `path` was just written with the entry's content: as it is now, it agrees with the archive.
     void opened(const std::string& archivePath, std::uint32_t entryNumber, const std::string& path);

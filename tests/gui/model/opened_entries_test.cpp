@@ -101,6 +101,9 @@ TEST_F(OpenedEntriesTest, ASavedFileIsOfferedOnceItSettlesAndOncePerChange) {
 TEST_F(OpenedEntriesTest, AFileIsWatchedWhileItsEntryIsShown) {
     EXPECT_EQ(opened.fileOf(kArchive, 5), kFile);
     EXPECT_EQ(opened.fileOf(kArchive, 6), std::nullopt);
+    files.files.erase(kFile);  // deleted by hand: opening the entry writes it anew
+    EXPECT_EQ(opened.fileOf(kArchive, 5), std::nullopt);
+    save(100, 1);
     save(120, 2);
     opened.archiveShown(kArchive, listingOf(6));  // a reload that still has entry 5
     EXPECT_EQ(opened.fileOf(kArchive, 5), kFile);
