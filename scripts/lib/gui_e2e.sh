@@ -31,6 +31,8 @@ run_gui_e2e() {
         export DISPLAY=":$display"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_steps "$host_dir" "$work"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_unicode_steps "$host_dir" "$work/unicode"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_open_entry_steps "$host_dir" "$work/open entry"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_drag_out_steps "$host_dir" "$work/drag out"
         # Its own prefix: the DPI is a setting of the prefix, which the other steps keep at 96.
         LC_ALL=C.UTF-8 WINE_PREFIX_DIR="$WIN_BUILD_DIR/wineprefix-dpi" with_wine_prefix gui_e2e_dpi_steps "$host_dir" \
             "$work/dpi" 144
@@ -286,6 +288,113 @@ gui_e2e_unicode_steps() {
     (mkdir -p after && cd after && "$tool" ngpcUnpack ../архив.databin >/dev/null)
     cmp "after/_outData/$mod_name" "правки/$mod_name" || { gui_e2e_fail "entry $mod_name is not the file of правки"; return 1; }
     echo "window: open, find, extract and put back with Japanese and Cyrillic names; $WIN_BUILD_DIR/databin-gui-unicode.png"
+}
+
+# The window run's private folders under the prefix's temporary folder.
+private_folders() { find "$WINEPREFIX/drive_c/users" -maxdepth 6 -type d -name 'databin-[0-9]*' 2>/dev/null; }
+
+# Open an entry in its program (Wine's notepad, given .dat files here), change its file as a save
+# would, put it back when asked; change it again and close: the window offers it, puts it back,
+# closes and removes its folder. The archive then holds the last file for that entry, and the
+# other entries are unchanged.
+gui_e2e_open_entry_steps() {
+    local tool="$1/databin" work="$2"
+    mkdir -p "$work"
+    cd "$work"
+    "$1/tools/make_sample_archive" DATA.BIN 120 7 >/dev/null
+    cp DATA.BIN original.bin
+    "$tool" ngpcList DATA.BIN >list.txt || true
+    "$WINE" reg add 'HKLM\Software\Classes\.dat' /ve /d databin.test.dat /f >/dev/null 2>&1
+    "$WINE" reg add 'HKLM\Software\Classes\databin.test.dat\shell\open\command' /ve /d 'notepad.exe "%1"' /f \
+        >/dev/null 2>&1
+    (mkdir before && cd before && "$tool" ngpcUnpack ../original.bin >/dev/null)
+    local entry name
+    read -r entry name < <(awk '$1 ~ /^[0-9]+$/ && $1 >= 40 && $2 ~ /\.dat$/ { print $1, $2; exit }' list.txt)
+    private_folders | xargs -r rm -rf  # a crashed earlier run's
+
+    timeout 200 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" DATA.BIN >gui.log 2>&1 &
+    local gui=$! window file
+    wait_until 60 window_named '^DATA.BIN - databin$' || { gui_e2e_fail "the window did not open DATA.BIN"; return 1; }
+    window=$(window_named '^DATA.BIN - databin$')
+    timeout 5 xdotool windowfocus --sync "$window" || true
+    keys ctrl+l && typed "$entry" && keys Tab Home Return
+    wait_until 30 window_named 'Notepad' || { gui_e2e_fail "entry $entry did not open in notepad"; return 1; }
+    file=$(private_folders | head -n 1)/$name
+    cmp "$file" "before/_outData/$name" || { gui_e2e_fail "the opened file is not entry $entry"; return 1; }
+
+    head -c 6000 /dev/urandom >saved.dat
+    cp saved.dat "$file"
+    wait_until 20 window_named '^databin$' || { gui_e2e_fail "no question after $name was saved"; return 1; }
+    sleep 0.5
+    import -window root "$WIN_BUILD_DIR/databin-gui-put-back-opened.png"
+    keys Return
+    wait_until 30 archive_updated || { gui_e2e_fail "the saved $name was not put back"; return 1; }
+    sleep 1  # the job ends just after its journal goes
+
+    # Saved again and closed at once, before the window asks: closing offers it (Yes).
+    cp DATA.BIN original.bin
+    head -c 4000 /dev/urandom >saved.dat
+    timeout 5 xdotool windowfocus --sync "$window" || true
+    cp saved.dat "$file"
+    keys alt+f x
+    wait_until 20 window_named '^databin$' || { gui_e2e_fail "closing did not offer the changed $name"; return 1; }
+    keys Return
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close after putting $name back"; return 1; }
+    archive_updated || { gui_e2e_fail "closing did not put $name back"; return 1; }
+    [ -z "$(private_folders)" ] || { gui_e2e_fail "the window left its folder: $(private_folders)"; return 1; }
+    [ "$("$tool" ngpcList DATA.BIN | awk -v entry="$entry" '$1 == entry { print $2, $4 }')" = "$name 4000" ] || {
+        gui_e2e_fail "ngpcList does not list entry $entry as $name of 4000 bytes"
+        return 1
+    }
+    (mkdir after && cd after && "$tool" ngpcUnpack ../DATA.BIN >/dev/null)
+    cmp "after/_outData/$name" saved.dat || { gui_e2e_fail "entry $entry is not the saved file"; return 1; }
+    rm "after/_outData/$name" "before/_outData/$name"
+    diff -r before after >&2 || { gui_e2e_fail "entries other than $entry changed"; return 1; }
+    echo "window: an entry opened in its program and put back when saved and on closing; its folder removed"
+}
+
+# Drag two selected rows out onto a drop target (drop_target.exe, which copies what is dropped,
+# named and virtual files alike): the files are ngpcExtract's.
+gui_e2e_drag_out_steps() {
+    local tool="$1/databin" work="$2"
+    mkdir -p "$work/dropped"
+    cd "$work"
+    "$1/tools/make_sample_archive" DATA.BIN 120 7 >/dev/null
+    "$tool" ngpcExtract DATA.BIN expected 40-41 >/dev/null
+    private_folders | xargs -r rm -rf  # a crashed earlier run's
+
+    # The drop target first: the window, opened last, then has the keyboard.
+    timeout 100 "$WINE" "$WIN_BUILD_DIR/drop_target.exe" "$(wine_path "$work/dropped")" >target.log 2>&1 &
+    local target=$!
+    wait_until 30 window_named '^drop target$' || { gui_e2e_fail "no drop target"; return 1; }
+    timeout 200 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" DATA.BIN >gui.log 2>&1 &
+    local gui=$! window
+    wait_until 60 window_named '^DATA.BIN - databin$' || { gui_e2e_fail "the window did not open DATA.BIN"; return 1; }
+    window=$(window_named '^DATA.BIN - databin$')
+    timeout 5 xdotool windowfocus --sync "$window" || true
+    keys ctrl+l && typed 40-41 && keys Tab ctrl+a
+    sleep 0.5
+    [ -z "$(ls dropped)" ] || { gui_e2e_fail "files were written before the drop"; return 1; }
+    local X Y WIDTH HEIGHT SCREEN from_x from_y to_x to_y step
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    from_x=$((X + 40)) from_y=$((Y + 107))  # the first row, as in drag_onto_first_row
+    eval "$(xdotool getwindowgeometry --shell "$(window_named '^drop target$')")"
+    to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
+    timeout 5 xdotool mousemove --sync "$from_x" "$from_y" mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        timeout 5 xdotool mousemove "$((from_x + (to_x - from_x) * step / 10))" "$((from_y + (to_y - from_y) * step / 10))"
+        sleep 0.1
+    done
+    sleep 0.5
+    timeout 5 xdotool mouseup 1
+    wait_until 30 diff -r dropped/virtual expected || { gui_e2e_fail "the dropped virtual files are not ngpcExtract's"; return 1; }
+    diff -r --exclude=virtual dropped expected || { gui_e2e_fail "the dropped files are not ngpcExtract's"; return 1; }
+    kill "$target" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$window" || true
+    keys alt+f x
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close after the drag"; return 1; }
+    [ -z "$(private_folders)" ] || { gui_e2e_fail "the window left its folder: $(private_folders)"; return 1; }
+    echo "window: two rows dragged out onto a drop target are ngpcExtract's files, named and virtual, written at the drop"
 }
 
 # gui_e2e_dpi_steps HOST_BUILD_DIR WORK DPI...: opens the window at each DPI (Wine's LogPixels):

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "databin/read/drop_plan.h"
+#include "gui/model/drag_out.h"
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
 #include "gui/model/window_texts.h"
 #include "gui/win32/dialogs.h"
+#include "gui/win32/drag_source.h"
 #include "gui/win32/resource.h"
 #include "gui/win32/text.h"
 
@@ -174,6 +176,7 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam,
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            editing_.emplace(window_, browser_, privateFolder_);
             createControls();
             return 0;
         case WM_SIZE:
@@ -213,6 +216,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kJobsChanged:
             showModel();
+            if (closeAfterPutBack_ && !browser_.jobs().busy()) PostMessageW(window_, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_TIMER:
+            if (wParam == editing_->timerId()) editing_->poll();
             return 0;
         case kSelectionChanged:
             showStatus();
@@ -221,7 +228,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             showCommands();
             return 0;
         case WM_CLOSE:
-            if (!closeConfirmed()) return 0;
+            if (!editsLetClose() || !closeConfirmed()) return 0;
             browser_.jobs().cancel();
             DestroyWindow(window_);
             return 0;
@@ -239,6 +246,22 @@ bool MainWindow::closeConfirmed() {
     const std::optional<std::string> question = closeQuestion(browser_.jobs().progress());
     return !question || MessageBoxW(window_, messageText(*question).c_str(), appTitle().c_str(),
                                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+// Entries opened and changed but not put back: offer them first. Once put back, the window closes
+// when those jobs are done.
+bool MainWindow::editsLetClose() {
+    if (closeAfterPutBack_) return !browser_.jobs().busy();
+    switch (editing_->askBeforeClose()) {
+        case EntryEditing::Closing::Close:
+            return true;
+        case EntryEditing::Closing::AfterPutBack:
+            closeAfterPutBack_ = true;
+            return false;
+        case EntryEditing::Closing::Stay:
+            return false;
+    }
+    return false;
 }
 
 void MainWindow::createControls() {
@@ -439,6 +462,12 @@ LRESULT MainWindow::notify(const NMHDR& header) {
             showRows();
             return 0;
         }
+        case LVN_ITEMACTIVATE:
+            openEntry(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+            return 0;
+        case LVN_BEGINDRAG:
+            dragRows();
+            return 0;
         case LVN_ITEMCHANGED:
         case LVN_ODSTATECHANGED:
             // Many rows change at once when the user selects a range; count them once after.
@@ -505,6 +534,7 @@ void MainWindow::showModel() {
         return;
     }
     showRows();
+    editing_->archiveShown();
     const std::string& messages = browser_.messages();
     if (messages.size() != shownMessageSize_) {
         shownMessageSize_ = messages.size();
@@ -712,6 +742,19 @@ void MainWindow::filterChanged() {
     }
     ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
     showRows();
+}
+
+// Enter or a double-click on a row: the entry in its own program (the focused row for Enter).
+void MainWindow::openEntry(int row) {
+    if (row < 0) row = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+    if (!browser_.hasArchive() || row < 0 || static_cast<std::size_t>(row) >= browser_.rows().rowCount()) return;
+    editing_->open(browser_.rows().entryAt(static_cast<std::size_t>(row)).entryNumber);
+}
+
+void MainWindow::dragRows() {
+    if (browser_.hasArchive()) {
+        dragOut(window_, browser_.archivePath(), draggedEntries(browser_.rows(), selectedRows()), privateFolder_);
+    }
 }
 
 std::vector<std::size_t> MainWindow::selectedRows() const {

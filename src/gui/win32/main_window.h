@@ -4,6 +4,7 @@
 // and when its commands can run are the model's (window_texts.h, window_commands.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
 #include "gui/win32/dialogs.h"
+#include "gui/win32/entry_editing.h"
+#include "gui/win32/private_folder.h"
 
 namespace gui::win32 {
 
@@ -35,6 +38,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     bool closeConfirmed();
+    bool editsLetClose();
     void createControls();
     void applyDpi(int dpi);
     void layout();
@@ -63,12 +67,17 @@ private:
     void find();
     void compact();
     void filterChanged();
+    void openEntry(int row);
+    void dragRows();
 
     std::vector<std::size_t> selectedRows() const;
     WindowState windowState();
     int scaled(int value) const { return scaledForDpi(value, dpi_); }
 
+    PrivateFolder privateFolder_;  // before the browser: its jobs may read the files in it until they end
     ArchiveBrowser browser_;
+    std::optional<EntryEditing> editing_;  // made with the window
+    bool closeAfterPutBack_ = false;
     HWND window_ = nullptr;
     HWND toolbar_ = nullptr;
     HWND filterLabel_ = nullptr;
