@@ -5,7 +5,7 @@
 GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick python3-gi gir1.2-gtk-3.0 fonts-wqy-zenhei)
 
 # The DLLs the window may import beyond databin.exe's: the shell, common controls and COM.
-WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme)\.dll$'
+WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme|WindowsCodecs)\.dll$'
 
 # run_gui_e2e HOST_BUILD_DIR: the host build gives the command-line tool and the sample archive
 # maker; the window is $WIN_BUILD_DIR/databin-gui.exe. Leaves its screenshot at

@@ -23,4 +23,16 @@ int draggedPreviewWidth(int available, int splitterX, int dpi) {
     return std::max(width96, kPreviewMinWidth);
 }
 
+ImagePlace fitImage(int imageWidth, int imageHeight, int areaWidth, int areaHeight) {
+    if (imageWidth <= 0 || imageHeight <= 0 || areaWidth <= 0 || areaHeight <= 0) return {};
+    // The side that fills its room first sets the scale: compare the two ratios crosswise.
+    const bool widthLimits =
+        static_cast<long long>(areaWidth) * imageHeight <= static_cast<long long>(areaHeight) * imageWidth;
+    const int width =
+        widthLimits ? areaWidth : static_cast<int>(static_cast<long long>(imageWidth) * areaHeight / imageHeight);
+    const int height =
+        widthLimits ? static_cast<int>(static_cast<long long>(imageHeight) * areaWidth / imageWidth) : areaHeight;
+    return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
+}
+
 }  // namespace gui

@@ -27,4 +27,15 @@ PaneWidths paneWidths(int available, bool shown, int previewWidth96, int dpi);
 // the shared width `available`, at `dpi`: the pane lies right of the splitter.
 int draggedPreviewWidth(int available, int splitterX, int dpi);
 
+struct ImagePlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ImagePlace&) const = default;
+};
+// Where an image of `imageWidth` by `imageHeight` pixels is drawn in an area of `areaWidth` by
+// `areaHeight`: as large as fits with its aspect kept, centred.
+ImagePlace fitImage(int imageWidth, int imageHeight, int areaWidth, int areaHeight);
+
 }  // namespace gui

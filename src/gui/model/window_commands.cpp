@@ -30,7 +30,7 @@ const std::array<CommandInfo, 15> kWindowCommands = {{
     {Compact, Archive, false, "C&ompact...", {}, "Compact", 0, {}, Update},
     {Cancel, Archive, true, "&Cancel the running job", {"Esc"}, {}, 0, {}, CancellableJob},
     // Shows or hides the pane beside the list; its menu item is checked while the pane shows.
-    {PreviewPane, View, false, "&Preview pane", {"F3"}, {}, 0, {}, Nothing},
+    {Preview, View, false, "&Preview pane", {"F3"}, {}, 0, {}, Nothing},
 }};
 
 std::string_view menuTitle(Menu menu) {

@@ -28,7 +28,7 @@ enum class WindowCommand : int {
     ImportFolder,
     Compact,
     Cancel,
-    PreviewPane,
+    Preview,
 };
 
 enum class Menu { File, Edit, Archive, View };

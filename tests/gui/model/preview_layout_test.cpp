@@ -34,5 +34,19 @@ TEST(PreviewLayout, SplitterDragGivesTheWidthAt96Dpi) {
     EXPECT_EQ(widths.list, 500 - 3);
 }
 
+TEST(PreviewLayout, ImageFitsWithItsAspectKept) {
+    const struct {
+        int imageWidth, imageHeight, areaWidth, areaHeight;
+        ImagePlace place;
+    } cases[] = {
+        {64, 64, 300, 200, {50, 0, 200, 200}},     // grown to the height
+        {640, 480, 320, 600, {0, 180, 320, 240}},  // shrunk to the width
+        {100, 50, 100, 50, {0, 0, 100, 50}},      {0, 10, 100, 100, {}}, {10, 10, 0, 100, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitImage(c.imageWidth, c.imageHeight, c.areaWidth, c.areaHeight), c.place) << c.imageWidth;
+    }
+}
+
 }  // namespace
 }  // namespace gui
