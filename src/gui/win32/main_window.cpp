@@ -548,6 +548,7 @@ void MainWindow::showRows() {
     ListView_SetItemCountEx(list_, static_cast<int>(browser_.rows().rowCount()), LVSICF_NOSCROLL);
     InvalidateRect(list_, nullptr, FALSE);
     showStatus();
+    schedulePreview();  // the focused row may show another entry now
 }
 
 void MainWindow::showJob() {
