@@ -137,11 +137,14 @@ int main(int argc, char** argv) {
     resetPeak();
     const Clock::time_point start = Clock::now();
     gui::EntryPreview bomb(archive, gui::placeOf(listing, listing.entries[6]), "bomb");
-    const gui::HexLine last = bomb.hexLineAt(bomb.hexLineCount() - 1);
+    // As the window asks: once per turn, each decoding at most kHexStepSize.
+    int turns = 1;
+    std::optional<gui::HexLine> last;
+    while (!(last = bomb.hexLineAt(bomb.hexLineCount() - 1))) ++turns;
     const double lastMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::printf(
-        "\n1 GiB compressed entry: last hex line (%s) in %.0f ms; resident memory %ld KiB before, at most "
-        "%ld KiB while it ran\n",
-        last.offset.c_str(), lastMs, before, peakKib());
+        "\n1 GiB compressed entry: last hex line (%s) in %.0f ms, over %d requests of the list; resident "
+        "memory %ld KiB before, at most %ld KiB while it ran\n",
+        last->offset.c_str(), lastMs, turns, before, peakKib());
     return 0;
 }

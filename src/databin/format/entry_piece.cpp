@@ -33,6 +33,11 @@ std::size_t EntryPieceReader::read(const platform::File& archive, std::uint64_t 
     return archive.readAt(place_.dataPos + offset, out.data(), wanted);
 }
 
+std::uint64_t EntryPieceReader::skipBefore(std::uint64_t offset) const {
+    if (!place_.compressed || (end_ && offset >= *end_)) return 0;
+    return offset >= decoded_ ? offset - decoded_ : offset;
+}
+
 std::size_t EntryPieceReader::readCompressed(const platform::File& archive, std::uint64_t offset,
                                              std::span<std::uint8_t> out, EventSink& events) {
     if (end_ && offset >= *end_) return 0;

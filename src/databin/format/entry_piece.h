@@ -42,6 +42,11 @@ public:
     std::size_t read(const platform::File& archive, std::uint64_t offset, std::span<std::uint8_t> out,
                      EventSink& events);
 
+    // How many content bytes a read at `offset` would decode first and throw away: none for a
+    // stored entry or a stream already there (or ended before it), else those between where the
+    // stream stands (its start, when `offset` lies before that) and `offset`.
+    std::uint64_t skipBefore(std::uint64_t offset) const;
+
     const EntryPlace& place() const { return place_; }
     // The content's length once a read has reached its end, or the stored content's from the
     // start; nothing before.

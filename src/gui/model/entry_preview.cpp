@@ -90,18 +90,36 @@ std::vector<std::uint8_t> EntryPreview::imageBytes() {
 
 std::uint64_t EntryPreview::hexLineCount() const { return (contentSize() + kHexLineBytes - 1) / kHexLineBytes; }
 
-HexLine EntryPreview::hexLineAt(std::uint64_t line) {
+std::optional<HexLine> EntryPreview::hexLineAt(std::uint64_t line) {
     const std::uint64_t offset = line * kHexLineBytes;
     const std::uint64_t pieceOffset = offset - offset % kHexPieceSize;
     if (pieceOffset != pieceOffset_) {
+        const std::uint64_t skip = reader_.skipBefore(pieceOffset);
+        if (skip > kHexStepSize) {
+            // A step of the way: reading one byte further on decodes up to it.
+            std::uint8_t byte = 0;
+            (void)read(pieceOffset - skip + kHexStepSize, std::span(&byte, 1));
+            // No step made (the archive cannot be read): the line stays empty.
+            return reader_.skipBefore(pieceOffset) < skip ? std::nullopt : std::optional(HexLine{});
+        }
         piece_.resize(kHexPieceSize);
         piece_.resize(read(pieceOffset, piece_));
         pieceOffset_ = pieceOffset;
     }
     const std::size_t from = static_cast<std::size_t>(offset - pieceOffset);
-    if (from >= piece_.size()) return {};
+    if (from >= piece_.size()) return HexLine{};
     const std::size_t count = std::min<std::size_t>(kHexLineBytes, piece_.size() - from);
     return gui::hexLine(offset, databin::ByteView(piece_).subspan(from, count), offsetDigits(contentSize()));
+}
+
+std::string EntryPreview::hexText(const std::vector<std::uint64_t>& lines) {
+    std::string text;
+    for (const std::uint64_t number : lines) {
+        std::optional<HexLine> line;
+        while (!(line = hexLineAt(number))) {}
+        text += lineText(*line) + "\n";
+    }
+    return text;
 }
 
 }  // namespace gui

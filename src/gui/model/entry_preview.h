@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "databin/format/entry_piece.h"
@@ -22,6 +23,13 @@ inline constexpr std::size_t kHexPieceSize = std::size_t{64} << 10;
 // Text beyond this is not shown; an image larger than this is shown in hex.
 inline constexpr std::size_t kTextCap = std::size_t{1} << 20;
 inline constexpr std::uint64_t kImageCap = std::uint64_t{64} << 20;
+// Copying hex lines copies at most this many (8 MiB of text): a whole large entry is no clipboard's.
+inline constexpr std::size_t kMostCopiedHexLines = 100000;
+// What one request for a hex line decodes at most before it gives up its turn: about 50 ms.
+inline constexpr std::uint64_t kHexStepSize = std::uint64_t{16} << 20;
+
+// The caption while no row is focused.
+inline constexpr std::string_view kNoPreviewCaption = "Select an entry to preview it.";
 
 // Where the listed entry's content lies in the listed archive.
 databin::EntryPlace placeOf(const databin::Listing& listing, const databin::ListedEntry& entry);
@@ -50,9 +58,13 @@ public:
     // Image: the bytes to decode (up to the fault, if the entry is damaged).
     std::vector<std::uint8_t> imageBytes();
     // Hex: how many lines there are (known from the record's size until the content's end is
-    // read) and any one of them; a line past the content's end is empty.
+    // read) and any one of them; a line past the content's end is empty. A line far into a
+    // compressed entry takes more than one call: each decodes at most kHexStepSize towards it,
+    // so that the window stays responsive, and gives nothing until the line is there.
     std::uint64_t hexLineCount() const;
-    HexLine hexLineAt(std::uint64_t line);
+    std::optional<HexLine> hexLineAt(std::uint64_t line);
+    // The lines `lines` as copied text, one a line, however long reaching them takes.
+    std::string hexText(const std::vector<std::uint64_t>& lines);
 
 private:
     std::size_t read(std::uint64_t offset, std::span<std::uint8_t> out);

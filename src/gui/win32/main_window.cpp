@@ -747,12 +747,10 @@ std::vector<std::size_t> MainWindow::selectedRows() const {
     return rows;
 }
 
-}  // namespace gui::win32
-
-namespace gui::win32 {
-
+// Either may come before the window is created (from the settings): it then lays itself out.
 void MainWindow::setPreviewShown(bool shown) {
     previewShown_ = shown;
+    if (window_ == nullptr) return;
     layout();
     showCommands();
     showPreview(false);
@@ -760,7 +758,7 @@ void MainWindow::setPreviewShown(bool shown) {
 
 void MainWindow::setPreviewWidth(int width96) {
     previewWidth96_ = std::max(width96, kPreviewMinWidth);
-    layout();
+    if (window_ != nullptr) layout();
 }
 
 void MainWindow::schedulePreview() {

@@ -115,6 +115,14 @@ LRESULT CALLBACK imageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return 0;
 }
 
+// The hex list's timer that has it ask for its lines again; a callback of its own, so that the
+// list's window procedure never sees it.
+constexpr UINT_PTR kAskAgainTimer = 0x7E57;
+void CALLBACK askAgain(HWND list, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(list, timer);
+    InvalidateRect(list, nullptr, FALSE);
+}
+
 HWND child(HWND parent, const wchar_t* className, DWORD style, DWORD exStyle = 0) {
     return CreateWindowExW(exStyle, className, L"", WS_CHILD | style, 0, 0, 0, 0, parent, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
@@ -168,6 +176,7 @@ void PreviewPane::create(HWND parent) {
 
 void PreviewPane::setFonts(HFONT font, int dpi) {
     SendMessageW(caption_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    captionHeight_ = scaledForDpi(kPreviewCaptionHeight, dpi);
     LOGFONTW base{};
     GetObjectW(font, sizeof base, &base);
     LOGFONTW mono{};
@@ -197,7 +206,7 @@ void PreviewPane::place(const RECT& area, bool shown) {
     shown_ = shown;
     area_ = area;
     const int width = std::max(0L, area.right - area.left);
-    const int captionHeight = std::min<int>(std::max(0L, area.bottom - area.top), 2 * HIWORD(GetDialogBaseUnits()) + 4);
+    const int captionHeight = std::min<int>(std::max(0L, area.bottom - area.top), captionHeight_);
     MoveWindow(caption_, area.left, area.top, width, captionHeight, TRUE);
     for (HWND view : {image_, text_, hex_}) {
         MoveWindow(view, area.left, area.top + captionHeight, width,
@@ -217,7 +226,7 @@ void PreviewPane::show(std::unique_ptr<EntryPreview> preview) {
     SetWindowTextW(text_, L"");
     ListView_SetItemCountEx(hex_, 0, 0);
     if (!preview_) {
-        SetWindowTextW(caption_, L"");
+        SetWindowTextW(caption_, fromLibrary(kNoPreviewCaption).c_str());
     } else if (preview_->kind() == PreviewKind::Image) {
         showImage();
     } else if (preview_->kind() == PreviewKind::Text) {
@@ -253,8 +262,16 @@ bool PreviewPane::notify(const NMHDR& header) {
     if (header.code == LVN_GETDISPINFOW && preview_) {
         LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item;
         if ((item.mask & LVIF_TEXT) != 0) {
-            const HexLine line = preview_->hexLineAt(static_cast<std::uint64_t>(item.iItem));
-            cellBuffer_ = fromLibrary(item.iSubItem == 0 ? line.offset : item.iSubItem == 1 ? line.hex : line.chars);
+            const std::optional<HexLine> line = preview_->hexLineAt(static_cast<std::uint64_t>(item.iItem));
+            if (!line) {
+                // Still on its way: the list asks again once the window has had its turn.
+                SetTimer(hex_, kAskAgainTimer, 10, askAgain);
+                cellBuffer_ = L"\u2026";
+            } else {
+                cellBuffer_ = fromLibrary(item.iSubItem == 0   ? line->offset
+                                          : item.iSubItem == 1 ? line->hex
+                                                               : line->chars);
+            }
             item.pszText = cellBuffer_.data();
         }
     }
@@ -267,12 +284,12 @@ bool PreviewPane::copy() {
         return true;
     }
     if (!hasFocus(hex_) || !preview_) return false;
-    std::string lines;
-    for (int item = ListView_GetNextItem(hex_, -1, LVNI_SELECTED); item >= 0;
+    std::vector<std::uint64_t> lines;
+    for (int item = ListView_GetNextItem(hex_, -1, LVNI_SELECTED); item >= 0 && lines.size() < kMostCopiedHexLines;
          item = ListView_GetNextItem(hex_, item, LVNI_SELECTED)) {
-        lines += lineText(preview_->hexLineAt(static_cast<std::uint64_t>(item))) + "\n";
+        lines.push_back(static_cast<std::uint64_t>(item));
     }
-    putOnClipboard(GetParent(hex_), messageText(lines));
+    putOnClipboard(GetParent(hex_), messageText(preview_->hexText(lines)));
     return true;
 }
 

@@ -59,6 +59,7 @@ private:
     std::unique_ptr<EntryPreview> preview_;
     std::wstring cellBuffer_;  // the text the hex list last asked for
     bool shown_ = false;
+    int captionHeight_ = 0;
     RECT area_{};
 };
 

@@ -98,6 +98,7 @@ protected:
         builder.add(archive_builder::storedEntry(binary));
         builder.add(archive_builder::compressedEntry(binary, 6));
         builder.add(broken);
+        builder.add(archive_builder::zeroBombEntry(40));  // 40 MiB of zeros
         ASSERT_TRUE(archive_builder::writeFile("archive.bin", builder.build()));
         databin::IgnoredEvents ignored;
         std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin", ignored);
@@ -147,6 +148,21 @@ TEST_F(EntryPreviewTest, AnyHexLineOfStoredAndCompressedEntries) {
         }
         EXPECT_EQ(hex.hexLineAt(18750), HexLine{});
     }
+}
+
+TEST_F(EntryPreviewTest, FarLineOfALargeStreamIsReachedInBoundedSteps) {
+    EntryPreview hex = preview(5);
+    const std::uint64_t last = hex.hexLineCount() - 1;
+    EXPECT_EQ(last, (std::uint64_t{40} << 20) / 16 - 1);
+    int steps = 0;
+    std::optional<HexLine> line;
+    while (!(line = hex.hexLineAt(last)) && steps < 10) ++steps;
+    EXPECT_EQ(steps, 2);  // 16 MiB, then 32 MiB decoded, then the line's piece read
+    EXPECT_EQ(line, hexLine(last * 16, databin::ByteView(Bytes(16, 0)), 8));
+    EXPECT_EQ(hex.hexLineAt(last - 1), hexLine((last - 1) * 16, databin::ByteView(Bytes(16, 0)), 8));
+    // Copying waits for its lines, near and far.
+    const std::string zeros = "  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................\n";
+    EXPECT_EQ(hex.hexText({1, last}), "00000010" + zeros + "027ffff0" + zeros);
 }
 
 TEST_F(EntryPreviewTest, DamagedEntryShowsWhatDecodesAndItsProblem) {
