@@ -112,6 +112,12 @@ std::optional<HexLine> EntryPreview::hexLineAt(std::uint64_t line) {
     return gui::hexLine(offset, databin::ByteView(piece_).subspan(from, count), offsetDigits(contentSize()));
 }
 
+bool EntryPreview::hexLineReady(std::uint64_t line) const {
+    const std::uint64_t offset = line * kHexLineBytes;
+    const std::uint64_t pieceOffset = offset - offset % kHexPieceSize;
+    return pieceOffset == pieceOffset_ || reader_.skipBefore(pieceOffset) <= kHexStepSize;
+}
+
 std::string EntryPreview::hexText(const std::vector<std::uint64_t>& lines) {
     std::string text;
     for (const std::uint64_t number : lines) {

@@ -63,6 +63,8 @@ public:
     // so that the window stays responsive, and gives nothing until the line is there.
     std::uint64_t hexLineCount() const;
     std::optional<HexLine> hexLineAt(std::uint64_t line);
+    // True when hexLineAt(line) gives the line at once.
+    bool hexLineReady(std::uint64_t line) const;
     // The lines `lines` as copied text, one a line, however long reaching them takes.
     std::string hexText(const std::vector<std::uint64_t>& lines);
 

@@ -115,13 +115,8 @@ LRESULT CALLBACK imageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return 0;
 }
 
-// The hex list's timer that has it ask for its lines again; a callback of its own, so that the
-// list's window procedure never sees it.
-constexpr UINT_PTR kAskAgainTimer = 0x7E57;
-void CALLBACK askAgain(HWND list, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(list, timer);
-    InvalidateRect(list, nullptr, FALSE);
-}
+// The hex list's timer after which it asks again for the lines still on their way.
+constexpr UINT_PTR kAskAgainTimer = 1;
 
 HWND child(HWND parent, const wchar_t* className, DWORD style, DWORD exStyle = 0) {
     return CreateWindowExW(exStyle, className, L"", WS_CHILD | style, 0, 0, 0, 0, parent, nullptr,
@@ -148,6 +143,17 @@ PreviewPane::~PreviewPane() {
     if (monospace_ != nullptr) DeleteObject(monospace_);
 }
 
+LRESULT CALLBACK PreviewPane::hexListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR pane) {
+    if (message == WM_TIMER && wParam == kAskAgainTimer) {
+        KillTimer(list, kAskAgainTimer);
+        reinterpret_cast<PreviewPane*>(pane)->waiting_ = false;
+        InvalidateRect(list, nullptr, FALSE);
+        return 0;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
 void PreviewPane::create(HWND parent) {
     WNDCLASSEXW imageClass{};
     imageClass.cbSize = sizeof imageClass;
@@ -165,6 +171,7 @@ void PreviewPane::create(HWND parent) {
     hex_ = child(parent, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                  WS_EX_CLIENTEDGE);
     ListView_SetExtendedListViewStyle(hex_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(hex_, hexListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     const std::array<const wchar_t*, 3> titles = {L"Offset", L"Hex", L"Characters"};
     for (std::size_t c = 0; c < titles.size(); ++c) {
         LVCOLUMNW column{};
@@ -222,6 +229,7 @@ void PreviewPane::place(const RECT& area, bool shown) {
 
 void PreviewPane::show(std::unique_ptr<EntryPreview> preview) {
     preview_ = std::move(preview);
+    waiting_ = false;
     clearImage();
     SetWindowTextW(text_, L"");
     ListView_SetItemCountEx(hex_, 0, 0);
@@ -262,10 +270,14 @@ bool PreviewPane::notify(const NMHDR& header) {
     if (header.code == LVN_GETDISPINFOW && preview_) {
         LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item;
         if ((item.mask & LVIF_TEXT) != 0) {
-            const std::optional<HexLine> line = preview_->hexLineAt(static_cast<std::uint64_t>(item.iItem));
+            const auto number = static_cast<std::uint64_t>(item.iItem);
+            // One step towards lines out of reach per turn of the window: the others wait for
+            // the timer, which gives the window its turn first.
+            const std::optional<HexLine> line =
+                waiting_ && !preview_->hexLineReady(number) ? std::nullopt : preview_->hexLineAt(number);
             if (!line) {
-                // Still on its way: the list asks again once the window has had its turn.
-                SetTimer(hex_, kAskAgainTimer, 10, askAgain);
+                waiting_ = true;
+                SetTimer(hex_, kAskAgainTimer, 10, nullptr);
                 cellBuffer_ = L"\u2026";
             } else {
                 cellBuffer_ = fromLibrary(item.iSubItem == 0   ? line->offset

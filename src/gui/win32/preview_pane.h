@@ -46,6 +46,9 @@ public:
     HWND view() const;
 
 private:
+    // The hex list's own messages first: the timer that has it ask again for its lines.
+    static LRESULT CALLBACK hexListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                             DWORD_PTR pane);
     void showImage();
     void showCaption(const std::string& caption);
     void clearImage();
@@ -60,6 +63,7 @@ private:
     std::wstring cellBuffer_;  // the text the hex list last asked for
     bool shown_ = false;
     int captionHeight_ = 0;
+    bool waiting_ = false;  // a hex line out of reach took its step this turn
     RECT area_{};
 };
 

@@ -156,8 +156,11 @@ TEST_F(EntryPreviewTest, FarLineOfALargeStreamIsReachedInBoundedSteps) {
     EXPECT_EQ(last, (std::uint64_t{40} << 20) / 16 - 1);
     int steps = 0;
     std::optional<HexLine> line;
+    EXPECT_TRUE(hex.hexLineReady(1000));
+    EXPECT_FALSE(hex.hexLineReady(last));
     while (!(line = hex.hexLineAt(last)) && steps < 10) ++steps;
     EXPECT_EQ(steps, 2);  // 16 MiB, then 32 MiB decoded, then the line's piece read
+    EXPECT_TRUE(hex.hexLineReady(last));
     EXPECT_EQ(line, hexLine(last * 16, databin::ByteView(Bytes(16, 0)), 8));
     EXPECT_EQ(hex.hexLineAt(last - 1), hexLine((last - 1) * 16, databin::ByteView(Bytes(16, 0)), 8));
     // Copying waits for its lines, near and far.
