@@ -85,7 +85,7 @@ std::size_t EntryPieceReader::decode(const platform::File& archive, std::uint8_t
     started_ = true;
     if (atCap) {
         // As read() does: a stream that holds more than the record's size is too long.
-        if (result.status == InflateStatus::Overflow) {
+        if (result.status == InflateStatus::Overflow || result.produced > 0) {
             endAt(EntryProblem{place_.entryNumber, EntryFault::StreamTooLong, 0, place_.size}, events);
         } else if (result.status == InflateStatus::Damaged) {
             endAt(EntryProblem{place_.entryNumber, EntryFault::StreamDamaged, decoded_, place_.size}, events);

@@ -69,7 +69,7 @@ std::string EntryPreview::imageCaption(int width, int height) const {
 
 std::string EntryPreview::undecodedImageCaption() const {
     return name_ + std::string(kDash) + "a " + std::string(imageFormatName(*imageFormat_)) +
-           " image that cannot be shown, " + sizeText();
+           " image that cannot be decoded, in hex, " + sizeText();
 }
 
 std::string EntryPreview::text() {

@@ -47,7 +47,7 @@ public:
     std::string caption() const;
     // The line above a decoded image: "0012.png — 640 × 480 PNG, 12,345 bytes".
     std::string imageCaption(int width, int height) const;
-    // The line above an image that could not be decoded.
+    // The line above an image that could not be decoded, shown in hex instead.
     std::string undecodedImageCaption() const;
     // What is wrong with the entry, as the damaged entries' pane words it, once a read met it;
     // or that the archive could not be read. Empty while nothing is known to be wrong.

@@ -10,8 +10,8 @@ inline constexpr int kPreviewDefaultWidth = 380;
 inline constexpr int kPreviewMinWidth = 120;
 inline constexpr int kListMinWidth = 200;  // the list keeps this much of the width
 inline constexpr int kSplitterWidth = 6;
-// The caption above the preview: two lines, the second for the entry's problem.
-inline constexpr int kPreviewCaptionHeight = 34;
+// The caption above the preview: a line, and two more for the entry's problem.
+inline constexpr int kPreviewCaptionHeight = 50;
 
 struct PaneWidths {
     int list = 0;

@@ -147,11 +147,20 @@ LRESULT CALLBACK PreviewPane::hexListProcedure(HWND list, UINT message, WPARAM w
                                                DWORD_PTR pane) {
     if (message == WM_TIMER && wParam == kAskAgainTimer) {
         KillTimer(list, kAskAgainTimer);
-        reinterpret_cast<PreviewPane*>(pane)->waiting_ = false;
-        InvalidateRect(list, nullptr, FALSE);
+        reinterpret_cast<PreviewPane*>(pane)->catchUp();
         return 0;
     }
     return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// What the lines read since the last turn found out: where the content ends, and its problem.
+void PreviewPane::catchUp() {
+    waiting_ = false;
+    if (!preview_) return;
+    if (preview_->problemLine().size() != shownProblemSize_) showCaption(captionText_);
+    const auto count = static_cast<int>(preview_->hexLineCount());
+    if (count != ListView_GetItemCount(hex_)) ListView_SetItemCountEx(hex_, count, LVSICF_NOSCROLL);
+    InvalidateRect(hex_, nullptr, FALSE);
 }
 
 void PreviewPane::create(HWND parent) {
@@ -162,7 +171,7 @@ void PreviewPane::create(HWND parent) {
     imageClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     imageClass.lpszClassName = kImageClass;
     RegisterClassExW(&imageClass);
-    caption_ = child(parent, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS);
+    caption_ = child(parent, L"STATIC", SS_LEFT | SS_NOPREFIX);
     image_ = child(parent, kImageClass, 0, WS_EX_CLIENTEDGE);
     SetWindowLongPtrW(image_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shownImage_));
     text_ = child(parent, L"EDIT", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_NOHIDESEL,
@@ -179,6 +188,7 @@ void PreviewPane::create(HWND parent) {
         column.pszText = const_cast<wchar_t*>(titles[c]);
         ListView_InsertColumn(hex_, static_cast<int>(c), &column);
     }
+    show(nullptr);
 }
 
 void PreviewPane::setFonts(HFONT font, int dpi) {
@@ -219,12 +229,8 @@ void PreviewPane::place(const RECT& area, bool shown) {
         MoveWindow(view, area.left, area.top + captionHeight, width,
                    std::max(0, static_cast<int>(area.bottom - area.top) - captionHeight), TRUE);
     }
-    const PreviewKind kind = preview_ ? preview_->kind() : PreviewKind::Hex;
     ShowWindow(caption_, shown ? SW_SHOW : SW_HIDE);
-    ShowWindow(image_, shown && preview_ && kind == PreviewKind::Image ? SW_SHOW : SW_HIDE);
-    ShowWindow(text_, shown && preview_ && kind == PreviewKind::Text ? SW_SHOW : SW_HIDE);
-    // The hex list also stands for an empty pane: its frame shows where the preview goes.
-    ShowWindow(hex_, shown && (!preview_ || kind == PreviewKind::Hex) ? SW_SHOW : SW_HIDE);
+    for (HWND view : {image_, text_, hex_}) ShowWindow(view, shown && view == view_ ? SW_SHOW : SW_HIDE);
 }
 
 void PreviewPane::show(std::unique_ptr<EntryPreview> preview) {
@@ -233,30 +239,37 @@ void PreviewPane::show(std::unique_ptr<EntryPreview> preview) {
     clearImage();
     SetWindowTextW(text_, L"");
     ListView_SetItemCountEx(hex_, 0, 0);
+    // The hex list also stands for an empty pane: its frame shows where the preview goes.
+    view_ = hex_;
     if (!preview_) {
         SetWindowTextW(caption_, fromLibrary(kNoPreviewCaption).c_str());
-    } else if (preview_->kind() == PreviewKind::Image) {
-        showImage();
+    } else if (preview_->kind() == PreviewKind::Image && showImage()) {
+        view_ = image_;
     } else if (preview_->kind() == PreviewKind::Text) {
         SetWindowTextW(text_, messageText(preview_->text()).c_str());
         showCaption(preview_->caption());
+        view_ = text_;
     } else {
+        // An image that cannot be decoded shows in hex, under the caption that says so.
         ListView_SetItemCountEx(hex_, static_cast<int>(preview_->hexLineCount()), 0);
-        showCaption(preview_->caption());
+        if (preview_->kind() == PreviewKind::Hex) showCaption(preview_->caption());
     }
     place(area_, shown_);
     InvalidateRect(image_, nullptr, TRUE);
 }
 
-void PreviewPane::showImage() {
+bool PreviewPane::showImage() {
     shownImage_.bitmap = decodeImage(preview_->imageBytes(), shownImage_.size);
     showCaption(shownImage_.bitmap != nullptr ? preview_->imageCaption(shownImage_.size.cx, shownImage_.size.cy)
                                               : preview_->undecodedImageCaption());
+    return shownImage_.bitmap != nullptr;
 }
 
 // The caption, with the entry's problem on the line below when a read met one.
 void PreviewPane::showCaption(const std::string& caption) {
+    captionText_ = caption;
     const std::string& problem = preview_->problemLine();
+    shownProblemSize_ = problem.size();
     SetWindowTextW(caption_, messageText(problem.empty() ? caption : caption + "\n" + problem).c_str());
 }
 
@@ -275,9 +288,11 @@ bool PreviewPane::notify(const NMHDR& header) {
             // the timer, which gives the window its turn first.
             const std::optional<HexLine> line =
                 waiting_ && !preview_->hexLineReady(number) ? std::nullopt : preview_->hexLineAt(number);
+            const bool learnt = preview_->problemLine().size() != shownProblemSize_ ||
+                                static_cast<int>(preview_->hexLineCount()) != ListView_GetItemCount(hex_);
+            if (!line || learnt) SetTimer(hex_, kAskAgainTimer, 10, nullptr);  // catchUp() then
             if (!line) {
                 waiting_ = true;
-                SetTimer(hex_, kAskAgainTimer, 10, nullptr);
                 cellBuffer_ = L"\u2026";
             } else {
                 cellBuffer_ = fromLibrary(item.iSubItem == 0   ? line->offset
@@ -313,12 +328,6 @@ bool PreviewPane::selectAll() {
     if (!hasFocus(hex_)) return false;
     ListView_SetItemState(hex_, -1, LVIS_SELECTED, LVIS_SELECTED);
     return true;
-}
-
-HWND PreviewPane::view() const {
-    if (preview_ && preview_->kind() == PreviewKind::Text) return text_;
-    if (preview_ && preview_->kind() == PreviewKind::Image) return image_;
-    return hex_;
 }
 
 }  // namespace gui::win32

@@ -42,14 +42,14 @@ public:
     // Copies or selects all in the pane's view when it has the focus; false when it has not.
     bool copy();
     bool selectAll();
-    // The control a user tabs into.
-    HWND view() const;
 
 private:
     // The hex list's own messages first: the timer that has it ask again for its lines.
     static LRESULT CALLBACK hexListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                              DWORD_PTR pane);
-    void showImage();
+    // Decodes and shows the image; false when it cannot be decoded.
+    bool showImage();
+    void catchUp();
     void showCaption(const std::string& caption);
     void clearImage();
 
@@ -57,13 +57,16 @@ private:
     HWND image_ = nullptr;
     HWND text_ = nullptr;
     HWND hex_ = nullptr;
+    HWND view_ = nullptr;  // the one of the three shown
     HFONT monospace_ = nullptr;
     PaneImage shownImage_;  // the image window draws it
     std::unique_ptr<EntryPreview> preview_;
     std::wstring cellBuffer_;  // the text the hex list last asked for
     bool shown_ = false;
     int captionHeight_ = 0;
-    bool waiting_ = false;  // a hex line out of reach took its step this turn
+    std::string captionText_;           // without the problem's line
+    std::size_t shownProblemSize_ = 0;  // of the problem's line the caption shows
+    bool waiting_ = false;              // a hex line out of reach took its step this turn
     RECT area_{};
 };
 

@@ -121,7 +121,7 @@ TEST_F(EntryPreviewTest, EachViewAndItsCaption) {
     EXPECT_EQ(image.kind(), PreviewKind::Image);
     EXPECT_EQ(image.imageBytes(), bytesOf("\x89PNG\r\n\x1A\n not really more"));
     EXPECT_EQ(image.imageCaption(640, 480), "0000.png \u2014 640 \u00d7 480 PNG, 24 bytes");
-    EXPECT_EQ(image.undecodedImageCaption(), "0000.png \u2014 a PNG image that cannot be shown, 24 bytes");
+    EXPECT_EQ(image.undecodedImageCaption(), "0000.png \u2014 a PNG image that cannot be decoded, in hex, 24 bytes");
 
     EntryPreview shownText = preview(1, "0001.dat");
     EXPECT_EQ(shownText.kind(), PreviewKind::Text);
