@@ -85,7 +85,8 @@ std::string utf16AsUtf8(ByteView bytes, bool bigEndian) {
                 continue;
             }
         }
-        appendUtf8(text, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+        // A lone half of a pair, and a zero (which would end the text a control is given).
+        appendUtf8(text, unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF) ? kReplacement : unit);
     }
     return text;
 }

@@ -29,8 +29,8 @@ std::optional<TextEncoding> textEncodingOf(databin::ByteView bytes, bool cut);
 // The kind of view for content that starts with `leading` (`cut` as for textEncodingOf).
 PreviewKind previewKindOf(databin::ByteView leading, bool cut);
 
-// `bytes` in `encoding` as UTF-8, without the byte-order mark; what cannot be decoded becomes
-// U+FFFD, save a sequence cut short at the very end, which is left out.
+// `bytes` in `encoding` as UTF-8, without the byte-order mark; what cannot be decoded (and a
+// UTF-16 zero) becomes U+FFFD, save a sequence cut short at the very end, which is left out.
 std::string textAsUtf8(databin::ByteView bytes, TextEncoding encoding);
 
 }  // namespace gui

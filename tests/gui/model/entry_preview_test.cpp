@@ -66,6 +66,10 @@ TEST(PreviewKind, TextBecomesUtf8WithoutItsMark) {
          "b"},  // broken: U+FFFD; cut: left out
         {{0xFF, 0xFE, 'h', 0, 0xE9, 0, 0x3C, 0xD8, 0x2E, 0xDF}, TextEncoding::Utf16Le, "h\xC3\xA9\xF0\x9F\x8C\xAE"},
         {{0xFE, 0xFF, 0, 'h', 0xDC, 0x00, 0, 'i', 0}, TextEncoding::Utf16Be, "h\xEF\xBF\xBDi"},  // a lone low half
+        {{0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0},
+         TextEncoding::Utf16Le,
+         "a\xEF\xBF\xBD"
+         "b"},
     };
     for (const auto& c : cases) EXPECT_EQ(textAsUtf8(c.bytes, c.encoding), c.text);
 }
