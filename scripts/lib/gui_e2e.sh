@@ -5,7 +5,7 @@
 GUI_E2E_PACKAGES=(xvfb xdotool xclip imagemagick python3-gi gir1.2-gtk-3.0 fonts-wqy-zenhei)
 
 # The DLLs the window may import beyond databin.exe's: the shell, common controls and COM.
-WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme)\.dll$'
+WINDOWS_GUI_DLLS='^(COMCTL32|GDI32|ole32|OLEAUT32|SHELL32|comdlg32|SHLWAPI|UxTheme|WindowsCodecs)\.dll$'
 
 # run_gui_e2e HOST_BUILD_DIR: the host build gives the command-line tool and the sample archive
 # maker; the window is $WIN_BUILD_DIR/databin-gui.exe. Leaves its screenshot at
@@ -33,6 +33,7 @@ run_gui_e2e() {
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_unicode_steps "$host_dir" "$work/unicode"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_open_entry_steps "$host_dir" "$work/open entry"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_drag_out_steps "$host_dir" "$work/drag out"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_preview_steps "$host_dir" "$work/preview"
         # Its own prefix: the DPI is a setting of the prefix, which the other steps keep at 96.
         LC_ALL=C.UTF-8 WINE_PREFIX_DIR="$WIN_BUILD_DIR/wineprefix-dpi" with_wine_prefix gui_e2e_dpi_steps "$host_dir" \
             "$work/dpi" 144
@@ -395,6 +396,75 @@ gui_e2e_drag_out_steps() {
     wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close after the drag"; return 1; }
     [ -z "$(private_folders)" ] || { gui_e2e_fail "the window left its folder: $(private_folders)"; return 1; }
     echo "window: two rows dragged out onto a drop target are ngpcExtract's files, named and virtual, written at the drop"
+}
+
+# The colour of the middle of the preview pane, right of the list, in a new screenshot SHOT of
+# WINDOW as "R G B" (0-255).
+preview_middle_colour() {
+    local X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    import -window "$1" "$2"
+    # The pane's middle: 190 pixels left of the window's right edge at 96 DPI, and a third down,
+    # where the list's rows (and so the pane beside them) are.
+    convert "$2" -crop "9x9+$((WIDTH - 200))+$((HEIGHT / 3))" +repage -scale 1x1 -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+# The preview pane of WINDOW shows the colour #2a7fd4 (42 127 212), give or take a little.
+preview_shows_blue() {
+    preview_middle_colour "$1" "$2" | awk '{ exit !(($1 - 42) ^ 2 + ($2 - 127) ^ 2 + ($3 - 212) ^ 2 < 100) }'
+}
+
+first_copied_line_is() { [ "$(timeout 5 xclip -o -selection clipboard | tr -d '\r' | head -n 1)" = "$(cat "$1")" ]; }
+
+# The preview pane beside the list: an entry holding a PNG of one colour shows that colour in the
+# pane, and F3 hides and shows the pane; a text entry's text and a binary entry's first hex line
+# are copied from the pane. Leaves databin-gui-preview-{image,text,hex}.png in $WIN_BUILD_DIR.
+gui_e2e_preview_steps() {
+    local tool="$1/databin" work="$2"
+    mkdir -p "$work"
+    cd "$work"
+    "$1/tools/make_sample_archive" DATA.BIN 30 3 >/dev/null
+    convert -size 64x64 "xc:#2a7fd4" png:colour.png
+    printf 'A line of text to preview.\nAnd a second one, caf\xc3\xa9.\n' >text.txt
+    printf '\x00\x01\x02\x03PREVIEW\xff\xfe\x7f\x20\x41\x42more bytes after the first line' >binary.dat
+    "$tool" ngpcImport colour.png DATA.BIN 5 >/dev/null
+    "$tool" ngpcImport text.txt DATA.BIN 6 >/dev/null
+    "$tool" ngpcImport binary.dat DATA.BIN 7 >/dev/null
+    printf '00000000  00 01 02 03 50 52 45 56  49 45 57 ff fe 7f 20 41  ....PREVIEW... A\n' >expected-hex.txt
+
+    timeout 100 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" DATA.BIN >gui.log 2>&1 &
+    local gui=$! window shot="$WIN_BUILD_DIR/databin-gui-preview"
+    wait_until 60 window_named '^DATA.BIN - databin$' || { gui_e2e_fail "the window did not open DATA.BIN"; return 1; }
+    window=$(window_named '^DATA.BIN - databin$')
+    timeout 5 xdotool windowfocus --sync "$window" || true
+
+    keys ctrl+l && typed 5 && keys Tab Home
+    wait_until 10 preview_shows_blue "$window" "$shot-image.png" || {
+        gui_e2e_fail "the preview of the PNG entry is not its colour ($(preview_middle_colour "$window" "$shot-image.png"))"
+        return 1
+    }
+    keys F3
+    wait_until 5 eval '! preview_shows_blue "$window" "$work/hidden.png"' || { gui_e2e_fail "F3 did not hide the preview"; return 1; }
+    keys F3
+    wait_until 5 preview_shows_blue "$window" "$work/shown.png" || { gui_e2e_fail "F3 did not show the preview again"; return 1; }
+
+    # The text and the hex lines are copied from the pane, Tab away from the list.
+    keys ctrl+l && typed 6 && keys Tab Home
+    sleep 1
+    keys Tab ctrl+a ctrl+c
+    wait_until 10 clipboard_is text.txt || { gui_e2e_fail "the text preview is not the entry's text"; return 1; }
+    import -window "$window" "$shot-text.png"
+    keys ctrl+l && typed 7 && keys Tab Home
+    sleep 1
+    keys Tab ctrl+a ctrl+c
+    wait_until 10 first_copied_line_is expected-hex.txt || {
+        diff <(timeout 5 xclip -o -selection clipboard | tr -d '\r' | head -n 1) expected-hex.txt >&2
+        gui_e2e_fail "the first hex line is not the entry's first 16 bytes"
+        return 1
+    }
+    import -window "$window" "$shot-hex.png"
+    keys alt+f x
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
+    echo "window: the preview pane shows an image's colour, a text's text and a binary entry's hex; $shot-*.png"
 }
 
 # gui_e2e_dpi_steps HOST_BUILD_DIR WORK DPI...: opens the window at each DPI (Wine's LogPixels):

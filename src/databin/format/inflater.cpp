@@ -46,13 +46,12 @@ InflateResult inflateWithZlib(z_stream& stream, ByteView in, std::uint8_t* out, 
     return {InflateStatus::Damaged, produced};
 }
 
-// zlib's streaming inflate into a small output, with input taken piece by piece as it is needed.
-InflateResult inflateStartWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece, std::uint8_t* out,
-                                   std::uint32_t capacity) {
-    if (inflateReset(&stream) != Z_OK) return {InflateStatus::Damaged, 0};
+// zlib's streaming inflate into a small output, with input taken piece by piece as it is needed,
+// going on from where the stream stopped: what zlib holds of the last piece is used first.
+InflateResult inflateOnWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece, std::uint8_t* out,
+                                std::uint32_t capacity) {
     stream.next_out = out;
     stream.avail_out = capacity;
-    stream.avail_in = 0;
     int code = Z_OK;
     while (code == Z_OK && stream.avail_out > 0) {
         if (stream.avail_in == 0) {
@@ -109,6 +108,14 @@ InflateResult inflatePiecesWithZlib(z_stream& stream, const std::function<ByteVi
         return {InflateStatus::Overflow, static_cast<std::size_t>(produced)};
     }
     return {InflateStatus::Damaged, static_cast<std::size_t>(produced)};
+}
+
+// inflateOnWithZlib from the stream's start.
+InflateResult inflateStartWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece, std::uint8_t* out,
+                                   std::uint32_t capacity) {
+    if (inflateReset(&stream) != Z_OK) return {InflateStatus::Damaged, 0};
+    stream.avail_in = 0;
+    return inflateOnWithZlib(stream, nextPiece, out, capacity);
 }
 
 #if DATABIN_HAVE_LIBDEFLATE
@@ -183,6 +190,15 @@ InflateResult Inflater::inflateStart(const std::function<ByteView()>& nextPiece,
     if (!state_->streamReady) return {InflateStatus::Damaged, 0};
     const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
     return inflateStartWithZlib(state_->stream, nextPiece, out, room);
+}
+
+InflateResult Inflater::inflateMore(const std::function<ByteView()>& nextPiece, std::uint8_t* out,
+                                    std::size_t capacity) {
+    std::uint8_t noRoom;
+    if (out == nullptr) out = &noRoom;
+    if (!state_->streamReady) return {InflateStatus::Damaged, 0};
+    const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
+    return inflateOnWithZlib(state_->stream, nextPiece, out, room);
 }
 
 InflateResult Inflater::inflatePieces(const std::function<ByteView()>& nextPiece, std::uint64_t capacity,

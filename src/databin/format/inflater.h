@@ -55,6 +55,11 @@ public:
     // the capacity; Overflow: the output filled first; Damaged: the stream is corrupt, or the
     // pieces ran out before its end. Always zlib's streaming inflate. Never prints.
     InflateResult inflateStart(const std::function<ByteView()>& nextPiece, std::uint8_t* out, std::size_t capacity);
+    // Goes on with the stream the last inflateStart or inflateMore stopped in, from where it
+    // stopped, as if their output had been larger: so that a stream can be decoded a window at a
+    // time. The last piece handed out must stay as it was until then, since zlib may not have
+    // taken all of it. Never prints.
+    InflateResult inflateMore(const std::function<ByteView()>& nextPiece, std::uint8_t* out, std::size_t capacity);
 
     // Inflates the zlib stream whose bytes `nextPiece` hands out in order (an empty view once
     // there are no more) into at most `capacity` bytes of output, decoded into `piece` and handed

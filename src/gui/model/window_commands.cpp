@@ -13,7 +13,7 @@ using enum Needs;
 
 // Each: id, menu, separator before, label, shortcut, toolbar text, context menu place and label
 // (the menu's label when empty), needs.
-const std::array<CommandInfo, 14> kWindowCommands = {{
+const std::array<CommandInfo, 15> kWindowCommands = {{
     {Open, File, false, "&Open...", {"O", true}, "Open", 0, {}, Nothing},
     {Exit, File, true, "E&xit", {}, {}, 0, {}, Nothing},
     // Copy and Select all also serve the filter box and the panes, so they never grey.
@@ -29,6 +29,8 @@ const std::array<CommandInfo, 14> kWindowCommands = {{
     {ImportFolder, Archive, false, "&Put a folder back...", {"I", true}, "Put folder back", 0, {}, Update},
     {Compact, Archive, false, "C&ompact...", {}, "Compact", 0, {}, Update},
     {Cancel, Archive, true, "&Cancel the running job", {"Esc"}, {}, 0, {}, CancellableJob},
+    // Shows or hides the pane beside the list; its menu item is checked while the pane shows.
+    {Preview, View, false, "&Preview pane", {"F3"}, {}, 0, {}, Nothing},
 }};
 
 std::string_view menuTitle(Menu menu) {
@@ -39,6 +41,8 @@ std::string_view menuTitle(Menu menu) {
             return "&Edit";
         case Archive:
             return "&Archive";
+        case View:
+            return "&View";
     }
     return {};
 }

@@ -28,10 +28,11 @@ enum class WindowCommand : int {
     ImportFolder,
     Compact,
     Cancel,
+    Preview,
 };
 
-enum class Menu { File, Edit, Archive };
-inline constexpr std::array<Menu, 3> kMenus = {Menu::File, Menu::Edit, Menu::Archive};
+enum class Menu { File, Edit, Archive, View };
+inline constexpr std::array<Menu, 4> kMenus = {Menu::File, Menu::Edit, Menu::Archive, Menu::View};
 // "&File", ...
 std::string_view menuTitle(Menu menu);
 // The submenu of recent archives, which follows Open in the File menu.
@@ -71,7 +72,7 @@ struct CommandInfo {
 };
 
 // In menu order; the toolbar's buttons come in this order too.
-extern const std::array<CommandInfo, 14> kWindowCommands;
+extern const std::array<CommandInfo, 15> kWindowCommands;
 const CommandInfo* findCommand(int id);
 // "&Open...\tCtrl+O": the label and the shortcut, as a menu item shows them.
 std::string menuText(const CommandInfo& command);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "databin/read/drop_plan.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr wchar_t kClassName[] = L"DatabinBrowser";
 constexpr UINT kJobsChanged = WM_APP + 1;  // posted by the model's worker
 constexpr UINT kSelectionChanged = WM_APP + 2;
+// The timer that shows the focused row's preview once the selection rests, and how long it waits.
+constexpr UINT_PTR kPreviewTimer = 1;
+constexpr UINT kPreviewRest = 60;
 
 // The ids of the view's own controls and of the recent archives' menu items; the commands' ids
 // are the model's (WindowCommand).
@@ -59,6 +63,7 @@ HMENU buildMenu(HMENU& recentMenu) {
 WORD virtualKey(std::string_view key) {
     if (key == "F7") return VK_F7;
     if (key == "Esc") return VK_ESCAPE;
+    if (key == "F3") return VK_F3;
     return static_cast<WORD>(key.front());  // a letter: its capital is its key's code
 }
 
@@ -223,7 +228,19 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kSelectionChanged:
             showStatus();
+            schedulePreview();
             return 0;
+        case WM_TIMER:
+            if (wParam != kPreviewTimer) break;
+            KillTimer(window_, kPreviewTimer);
+            showPreview(false);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_SETCURSOR:
+            if (dragSplitter(message, lParam)) return TRUE;
+            break;
         case WM_INITMENUPOPUP:  // also sent before a shortcut runs its menu item, if that is enabled
             showCommands();
             return 0;
@@ -301,6 +318,7 @@ void MainWindow::createControls() {
         ListView_InsertColumn(list_, static_cast<int>(c) + 1, &column);
     }
     ListView_DeleteColumn(list_, 0);
+    preview_.create(window_);
     jobLabel_ = child(window_, L"STATIC", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, 0);
     progress_ = child(window_, PROGRESS_CLASSW, 0, 0);
     SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressRange);
@@ -336,6 +354,7 @@ void MainWindow::applyDpi(int dpi) {
     }
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
+    preview_.setFonts(font, dpi_);
     for (std::size_t c = 0; c < kColumns.size(); ++c)
         ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(columnWidth(kColumns[c])));
     // The status bar and the toolbar take their heights from the new font.
@@ -363,7 +382,13 @@ void MainWindow::layout() {
     const int paneHeight = scaled(110);
     const int caption = scaled(18);
     const int jobTop = bottom - paneHeight - caption - gap - line - gap;
-    MoveWindow(list_, gap, top, std::max(0, width - 2 * gap), std::max(0, jobTop - gap - top), TRUE);
+    const PaneWidths widths = paneWidths(width - 2 * gap, previewShown_, previewWidth96_, dpi_);
+    const int listBottom = std::max(top, jobTop - gap);
+    MoveWindow(list_, gap, top, widths.list, listBottom - top, TRUE);
+    splitter_ = {gap + widths.list, top, gap + widths.list + widths.splitter, listBottom};
+    listLeft_ = gap;
+    sharedWidth_ = width - 2 * gap;
+    preview_.place({splitter_.right, top, splitter_.right + widths.preview, listBottom}, widths.preview > 0);
     const int cancelWidth = scaled(80);
     const int progressWidth = scaled(220);
     MoveWindow(jobLabel_, gap, jobTop, std::max(0, width - 4 * gap - cancelWidth - progressWidth), line, TRUE);
@@ -438,11 +463,14 @@ void MainWindow::command(int id) {
         case Cancel:
             browser_.jobs().cancel();
             break;
+        case Preview:
+            setPreviewShown(!previewShown_);
+            break;
     }
 }
 
 LRESULT MainWindow::notify(const NMHDR& header) {
-    if (header.hwndFrom != list_) return 0;
+    if (preview_.notify(header) || header.hwndFrom != list_) return 0;
     switch (header.code) {
         case LVN_GETDISPINFOW: {
             LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item;
@@ -535,6 +563,7 @@ void MainWindow::showModel() {
     }
     showRows();
     editing_->archiveShown();
+    showPreview(true);  // the archive may have changed, or another is shown
     const std::string& messages = browser_.messages();
     if (messages.size() != shownMessageSize_) {
         shownMessageSize_ = messages.size();
@@ -558,6 +587,7 @@ void MainWindow::showRows() {
     ListView_SetItemCountEx(list_, static_cast<int>(browser_.rows().rowCount()), LVSICF_NOSCROLL);
     InvalidateRect(list_, nullptr, FALSE);
     showStatus();
+    schedulePreview();  // the focused row may show another entry now
 }
 
 void MainWindow::showJob() {
@@ -617,6 +647,8 @@ void MainWindow::showCommands() {
             SendMessageW(toolbar_, TB_ENABLEBUTTON, static_cast<WPARAM>(command.id), MAKELPARAM(enabled, 0));
     }
     EnableWindow(cancel_, canCancel(state.job));
+    CheckMenuItem(menu, static_cast<UINT>(WindowCommand::Preview),
+                  MF_BYCOMMAND | (previewShown_ ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void MainWindow::showRecent() {
@@ -634,6 +666,7 @@ void MainWindow::chooseAndOpen() {
 }
 
 void MainWindow::copyRows() {
+    if (preview_.copy()) return;
     if (GetFocus() == filter_ || GetFocus() == messages_ || GetFocus() == damaged_) {
         SendMessageW(GetFocus(), WM_COPY, 0, 0);
         return;
@@ -651,6 +684,7 @@ void MainWindow::copyRows() {
 }
 
 void MainWindow::selectAll() {
+    if (preview_.selectAll()) return;
     if (GetFocus() == filter_ || GetFocus() == messages_ || GetFocus() == damaged_) {
         SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
         return;
@@ -764,6 +798,66 @@ std::vector<std::size_t> MainWindow::selectedRows() const {
         rows.push_back(static_cast<std::size_t>(item));
     }
     return rows;
+}
+
+// Either may come before the window is created (from the settings): it then lays itself out.
+void MainWindow::setPreviewShown(bool shown) {
+    previewShown_ = shown;
+    if (window_ == nullptr) return;
+    layout();
+    showCommands();
+    showPreview(false);
+}
+
+void MainWindow::setPreviewWidth(int width96) {
+    previewWidth96_ = std::max(width96, kPreviewMinWidth);
+    if (window_ != nullptr) layout();
+}
+
+void MainWindow::schedulePreview() {
+    if (previewShown_) SetTimer(window_, kPreviewTimer, kPreviewRest, nullptr);  // again: it waits anew
+}
+
+void MainWindow::showPreview(bool again) {
+    const int row = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+    if (!previewShown_ || !browser_.hasArchive() || row < 0 ||
+        static_cast<std::size_t>(row) >= browser_.rows().rowCount()) {
+        if (preview_.preview() != nullptr) preview_.show(nullptr);
+        return;
+    }
+    const databin::ListedEntry& entry = browser_.rows().entryAt(static_cast<std::size_t>(row));
+    if (!again && preview_.preview() != nullptr && preview_.preview()->entryNumber() == entry.entryNumber) return;
+    preview_.show(
+        std::make_unique<EntryPreview>(browser_.archivePath(), placeOf(browser_.rows().listing(), entry),
+                                       browser_.rows().cellText(static_cast<std::size_t>(row), Column::Name)));
+}
+
+bool MainWindow::dragSplitter(UINT message, LPARAM lParam) {
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+        case WM_SETCURSOR:
+            GetCursorPos(&point);
+            ScreenToClient(window_, &point);
+            if (!draggingSplitter_ && !PtInRect(&splitter_, point)) return false;
+            SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+            return true;
+        case WM_LBUTTONDOWN:
+            if (!PtInRect(&splitter_, point)) return false;
+            SetCapture(window_);
+            draggingSplitter_ = true;
+            return true;
+        case WM_MOUSEMOVE:
+            if (!draggingSplitter_) return false;
+            previewWidth96_ = draggedPreviewWidth(sharedWidth_, point.x - listLeft_, dpi_);
+            layout();
+            return true;
+        case WM_LBUTTONUP:
+            if (!draggingSplitter_) return false;
+            ReleaseCapture();
+            draggingSplitter_ = false;
+            return true;
+    }
+    return false;
 }
 
 }  // namespace gui::win32

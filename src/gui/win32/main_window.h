@@ -11,11 +11,13 @@
 #include <windows.h>
 
 #include "gui/model/archive_browser.h"
+#include "gui/model/preview_layout.h"
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
 #include "gui/win32/dialogs.h"
 #include "gui/win32/entry_editing.h"
 #include "gui/win32/private_folder.h"
+#include "gui/win32/preview_pane.h"
 
 namespace gui::win32 {
 
@@ -32,6 +34,13 @@ public:
     bool translateAccelerator(MSG& message);
     // Moves the focus between the controls with Tab and Shift+Tab; true when `message` did.
     bool dialogNavigation(MSG& message);
+
+    // The preview pane beside the list: whether it is shown, and its width at 96 DPI (what the
+    // user last dragged it to; the layout keeps it within what the window leaves).
+    bool previewShown() const { return previewShown_; }
+    void setPreviewShown(bool shown);
+    int previewWidth() const { return previewWidth96_; }
+    void setPreviewWidth(int width96);
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -55,6 +64,12 @@ private:
     void showSortArrows();
     void showCommands();
     void showRecent();
+    // The focused row's preview, after the selection has rested a moment (schedulePreview), so
+    // that holding an arrow key reads nothing until it is let go; `again` reads it anew.
+    void schedulePreview();
+    void showPreview(bool again);
+    // A drag of the splitter between the list and the preview pane; true when it took `message`.
+    bool dragSplitter(UINT message, LPARAM lParam);
 
     // Actions.
     void chooseAndOpen();
@@ -101,6 +116,13 @@ private:
     std::size_t shownRowCount_ = 0;
     FindWords lastFind_;
     bool marquee_ = false;
+    PreviewPane preview_;
+    bool previewShown_ = true;
+    int previewWidth96_ = kPreviewDefaultWidth;
+    RECT splitter_{};  // between the list and the pane, in client pixels
+    int listLeft_ = 0;
+    int sharedWidth_ = 0;  // the width the list and the pane share
+    bool draggingSplitter_ = false;
 };
 
 }  // namespace gui::win32

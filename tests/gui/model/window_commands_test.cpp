@@ -23,6 +23,7 @@ TEST(WindowCommands, MenusShowTheirAccessKeysAndShortcuts) {
          {"&Extract selection...\tCtrl+E", "Extract a&ll...\tCtrl+Shift+E", "&Verify\tF7", "-",
           "&Replace entry with a file...\tCtrl+R", "&Put a folder back...\tCtrl+I", "C&ompact...", "-",
           "&Cancel the running job\tEsc"}},
+        {Menu::View, {"&Preview pane\tF3"}},
     };
     std::map<Menu, std::vector<std::string>> built;
     std::map<Menu, std::set<char>> accessKeys;
