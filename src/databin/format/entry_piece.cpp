@@ -6,7 +6,7 @@
 namespace databin {
 namespace {
 
-constexpr std::size_t kStoredPieceSize = std::size_t{64} << 10;
+constexpr std::size_t kStoredReadSize = std::size_t{64} << 10;
 constexpr std::size_t kSkipPieceSize = std::size_t{32} << 10;
 
 }  // namespace
@@ -47,7 +47,7 @@ std::size_t EntryPieceReader::readCompressed(const platform::File& archive, std:
         started_ = false;
         end_.reset();
     }
-    storedPiece_.resize(kStoredPieceSize);
+    storedPiece_.resize(kStoredReadSize);
     while (decoded_ < offset && !end_) {
         skipped_.resize(kSkipPieceSize);
         (void)decode(archive, skipped_.data(), std::min<std::uint64_t>(offset - decoded_, kSkipPieceSize), events);

@@ -129,7 +129,8 @@ TEST(ImportFaults, AFaultAtAnyCallLeavesTheArchiveByteForByteAsItWas) {
         unsigned failures = 0;
         for (unsigned n = 1; n <= 12; ++n) {
             test_support::ScratchDir dir;
-            const Imported imported = importWith(before.bytes, content, ImportArchive::kLastEntry, [&] { arm(n); });
+            const Imported imported =
+                importWith(before.bytes, content, ImportArchive::kLastEntry, [&arm = arm, n] { arm(n); });
             EXPECT_FALSE(std::filesystem::exists("archive.bin-journal")) << kind << " " << n;
             if (imported.ok) continue;
             ++failures;
