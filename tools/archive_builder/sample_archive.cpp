@@ -36,7 +36,10 @@ void appendText(Rng& rng, Bytes& out, std::size_t length) {
     static const char* const kWords[] = {"mesh",  "bone", "texture", "anim",   "stage",  "enemy", "boss",  "effect",
                                          "sound", "menu", "player",  "weapon", "shadow", "light", "camera"};
     while (out.size() < length) {
-        const std::string word = std::string(kWords[rng.below(15)]) + (rng.below(5) == 0 ? "\n" : " ");
+        // Two draws in two statements: the operands of + may be evaluated in either order, and the
+        // content must not depend on the compiler.
+        const bool lineEnds = rng.below(5) == 0;
+        const std::string word = std::string(kWords[rng.below(15)]) + (lineEnds ? "\n" : " ");
         out.insert(out.end(), word.begin(), word.end());
     }
     out.resize(length);

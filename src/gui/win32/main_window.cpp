@@ -223,17 +223,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             showModel();
             if (closeAfterPutBack_ && !browser_.jobs().busy()) PostMessageW(window_, WM_CLOSE, 0, 0);
             return 0;
-        case WM_TIMER:
-            if (wParam == editing_->timerId()) editing_->poll();
-            return 0;
         case kSelectionChanged:
             showStatus();
             schedulePreview();
             return 0;
         case WM_TIMER:
-            if (wParam != kPreviewTimer) break;
-            KillTimer(window_, kPreviewTimer);
-            showPreview(false);
+            if (wParam == editing_->timerId()) editing_->poll();
+            if (wParam == kPreviewTimer) {
+                KillTimer(window_, kPreviewTimer);
+                showPreview(false);
+            }
             return 0;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:
