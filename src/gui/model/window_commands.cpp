@@ -13,7 +13,7 @@ using enum Needs;
 
 // Each: id, menu, separator before, label, shortcut, toolbar text, context menu place and label
 // (the menu's label when empty), needs.
-const std::array<CommandInfo, 14> kWindowCommands = {{
+const std::array<CommandInfo, 17> kWindowCommands = {{
     {Open, File, false, "&Open...", {"O", true}, "Open", 0, {}, Nothing},
     {Exit, File, true, "E&xit", {}, {}, 0, {}, Nothing},
     // Copy and Select all also serve the filter box and the panes, so they never grey.
@@ -29,6 +29,10 @@ const std::array<CommandInfo, 14> kWindowCommands = {{
     {ImportFolder, Archive, false, "&Put a folder back...", {"I", true}, "Put folder back", 0, {}, Update},
     {Compact, Archive, false, "C&ompact...", {}, "Compact", 0, {}, Update},
     {Cancel, Archive, true, "&Cancel the running job", {"Esc"}, {}, 0, {}, CancellableJob},
+    // Reloa&d: the R is the recent archives' submenu's.
+    {Reload, File, false, "Reloa&d", {"F5"}, {}, 0, {}, ArchiveOpen},
+    {RegisterShell, File, true, "Register with &Explorer", {}, {}, 0, {}, Nothing},
+    {UnregisterShell, File, false, "&Unregister from Explorer", {}, {}, 0, {}, Nothing},
 }};
 
 std::string_view menuTitle(Menu menu) {
@@ -55,6 +59,15 @@ const CommandInfo* findCommand(int id) {
         if (static_cast<int>(command.id) == id) return &command;
     }
     return nullptr;
+}
+
+std::vector<const CommandInfo*> menuCommands(Menu menu) {
+    std::vector<const CommandInfo*> commands;
+    for (const CommandInfo& command : kWindowCommands) {
+        if (command.menu == menu) commands.push_back(&command);
+    }
+    std::stable_partition(commands.begin(), commands.end(), [](const CommandInfo* c) { return c->id != Exit; });
+    return commands;
 }
 
 std::string menuText(const CommandInfo& command) {

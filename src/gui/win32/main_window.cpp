@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "gui/model/drop_route.h"
+#include "gui/model/row_icons.h"
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
 #include "gui/model/window_texts.h"
 #include "gui/win32/dialogs.h"
 #include "gui/win32/resource.h"
+#include "gui/win32/shell_registry.h"
 #include "gui/win32/text.h"
 
 namespace gui::win32 {
@@ -39,8 +41,8 @@ HMENU buildMenu(HMENU& recentMenu) {
     HMENU bar = CreateMenu();
     for (const Menu menu : kMenus) {
         HMENU popup = CreatePopupMenu();
-        for (const CommandInfo& command : kWindowCommands) {
-            if (command.menu != menu) continue;
+        for (const CommandInfo* item : menuCommands(menu)) {
+            const CommandInfo& command = *item;
             if (command.separatorBefore) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(popup, MF_STRING, idOf(command), fromLibrary(menuText(command)).c_str());
             if (command.id == WindowCommand::Open) {
@@ -55,7 +57,8 @@ HMENU buildMenu(HMENU& recentMenu) {
 }
 
 WORD virtualKey(std::string_view key) {
-    if (key == "F7") return VK_F7;
+    if (key.size() > 1 && key.front() == 'F')
+        return static_cast<WORD>(VK_F1 + std::stoi(std::string(key.substr(1))) - 1);
     if (key == "Esc") return VK_ESCAPE;
     return static_cast<WORD>(key.front());  // a letter: its capital is its key's code
 }
@@ -144,12 +147,15 @@ bool MainWindow::create(int showCommand) {
     recentPath_ = settingsPath(L"recent.txt");
     browser_.recent() = RecentArchives::fromText(readSettings(recentPath_));
     showRecent();
-    ShowWindow(window_, showCommand);
+    applySettings(showCommand);
     UpdateWindow(window_);
     return true;
 }
 
-void MainWindow::open(const std::wstring& path) { browser_.open(toLibrary(path)); }
+void MainWindow::open(const std::wstring& path, bool thenVerify) {
+    verifyOnOpen_ = thenVerify;
+    browser_.open(toLibrary(path));
+}
 
 bool MainWindow::translateAccelerator(MSG& message) {
     return TranslateAcceleratorW(window_, accelerators_, &message) != 0;
@@ -226,6 +232,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
+            saveSettings();
             writeSettings(recentPath_, browser_.recent().text());
             PostQuitMessage(0);
             return 0;
@@ -261,8 +268,15 @@ void MainWindow::createControls() {
     filter_ = child(window_, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kFilterBox, WS_EX_CLIENTEDGE);
     SendMessageW(filter_, EM_SETCUEBANNER, TRUE,
                  reinterpret_cast<LPARAM>(L"entry numbers, ranges, patterns or kinds: 18  10-20  *.TMC  kind:dds"));
-    list_ = child(window_, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, kList,
-                  WS_EX_CLIENTEDGE);
+    list_ =
+        child(window_, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+              kList, WS_EX_CLIENTEDGE);
+    // The shell's own list of small icons: shared, so the list view must not destroy it.
+    SHFILEINFOW file{};
+    const auto icons =
+        reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(L"x", FILE_ATTRIBUTE_NORMAL, &file, sizeof file,
+                                                    SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    ListView_SetImageList(list_, icons, LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
     // The list view aligns its first column to the left whatever it is told, unless that column
     // was inserted after another: a stand-in column goes first and is then taken away, so that
@@ -313,8 +327,10 @@ void MainWindow::applyDpi(int dpi) {
     }
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
-    for (std::size_t c = 0; c < kColumns.size(); ++c)
-        ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(columnWidth(kColumns[c])));
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        const int width = settings_.columnWidths.empty() ? columnWidth(kColumns[c]) : settings_.columnWidths[c];
+        ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(width));
+    }
     // The status bar and the toolbar take their heights from the new font.
     SendMessageW(status_, WM_SIZE, 0, 0);
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
@@ -337,7 +353,7 @@ void MainWindow::layout() {
     MoveWindow(filterLabel_, gap, top, labelWidth, line, TRUE);
     MoveWindow(filter_, gap + labelWidth, top, std::max(0, width - 2 * gap - labelWidth), line, TRUE);
     top += line + gap;
-    const int paneHeight = scaled(110);
+    const int paneHeight = scaled(settings_.paneHeight);
     const int caption = scaled(18);
     const int jobTop = bottom - paneHeight - caption - gap - line - gap;
     MoveWindow(list_, gap, top, std::max(0, width - 2 * gap), std::max(0, jobTop - gap - top), TRUE);
@@ -349,7 +365,7 @@ void MainWindow::layout() {
     MoveWindow(cancel_, width - gap - cancelWidth, jobTop, cancelWidth, line, TRUE);
     const int captionTop = jobTop + line + gap;
     const int paneTop = captionTop + caption;
-    const int messagesWidth = (width - 3 * gap) * 3 / 5;
+    const int messagesWidth = (width - 3 * gap) * settings_.messagesPercent / 100;
     const int damagedWidth = std::max(0, width - 3 * gap - messagesWidth);
     MoveWindow(messagesCaption_, gap, captionTop, std::max(0, messagesWidth), caption, TRUE);
     MoveWindow(damagedCaption_, 2 * gap + messagesWidth, captionTop, damagedWidth, caption, TRUE);
@@ -415,6 +431,13 @@ void MainWindow::command(int id) {
         case Cancel:
             browser_.jobs().cancel();
             break;
+        case Reload:
+            browser_.reload();
+            break;
+        case RegisterShell:
+        case UnregisterShell:
+            changeRegistration(id == static_cast<int>(RegisterShell));
+            break;
     }
 }
 
@@ -429,6 +452,8 @@ LRESULT MainWindow::notify(const NMHDR& header) {
                 cellBuffer_ = fromLibrary(browser_.rows().cellText(row, kColumns[item.iSubItem]));
                 item.pszText = cellBuffer_.data();
             }
+            if ((item.mask & LVIF_IMAGE) != 0 && item.iSubItem == 0 && row < browser_.rows().rowCount())
+                item.iImage = rowIcon(row);
             return 0;
         }
         case LVN_COLUMNCLICK: {
@@ -496,6 +521,10 @@ void MainWindow::showModel() {
         return;
     }
     showRows();
+    if (verifyOnOpen_) {  // the open asked for by --verify is done
+        verifyOnOpen_ = false;
+        if (browser_.hasArchive()) browser_.verify();
+    }
     const std::string& messages = browser_.messages();
     if (messages.size() != shownMessageSize_) {
         shownMessageSize_ = messages.size();
@@ -711,6 +740,66 @@ std::vector<std::size_t> MainWindow::selectedRows() const {
         rows.push_back(static_cast<std::size_t>(item));
     }
     return rows;
+}
+
+void MainWindow::applySettings(int showCommand) {
+    settingsPath_ = settingsPath(L"settings.txt");
+    settings_ = WindowSettings::fromText(readSettings(settingsPath_));
+    browser_.rows().sortBy(settings_.sortColumn, settings_.ascending);
+    showSortArrows();
+    if (settings_.columnOrder.size() == kColumns.size())
+        ListView_SetColumnOrderArray(list_, static_cast<int>(kColumns.size()), settings_.columnOrder.data());
+    applyDpi(dpi_);  // the column widths and the panes' sizes
+    // The preview pane's shown flag and width (settings_.previewShown, previewWidth) are read
+    // here too, for the pane beside the list to take when it is laid out.
+    if (settings_.placement) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(window_, &placement);
+        const WindowPlacement& saved = *settings_.placement;
+        // Windows moves a place that lies on no monitor now onto the nearest one.
+        placement.rcNormalPosition = {saved.left, saved.top, saved.left + saved.width, saved.top + saved.height};
+        placement.showCmd = SW_HIDE;
+        SetWindowPlacement(window_, &placement);
+    }
+    const bool normalStart = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT;
+    ShowWindow(window_, settings_.maximized && normalStart ? SW_SHOWMAXIMIZED : showCommand);
+}
+
+void MainWindow::saveSettings() {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(window_, &placement)) {
+        const RECT& normal = placement.rcNormalPosition;
+        settings_.placement =
+            WindowPlacement{normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top};
+        settings_.maximized = placement.showCmd == SW_SHOWMAXIMIZED;
+    }
+    settings_.columnWidths.clear();
+    for (std::size_t c = 0; c < kColumns.size(); ++c)
+        settings_.columnWidths.push_back(unscaledForDpi(ListView_GetColumnWidth(list_, static_cast<int>(c)), dpi_));
+    settings_.columnOrder.assign(kColumns.size(), 0);
+    ListView_GetColumnOrderArray(list_, static_cast<int>(kColumns.size()), settings_.columnOrder.data());
+    settings_.sortColumn = browser_.rows().sortColumn();
+    settings_.ascending = browser_.rows().ascending();
+    writeSettings(settingsPath_, settings_.text());
+}
+
+int MainWindow::rowIcon(std::size_t row) {
+    const std::string extension = iconExtension(browser_.rows().entryAt(row).name);
+    const auto known = iconOfExtension_.find(extension);
+    if (known != iconOfExtension_.end()) return known->second;
+    SHFILEINFOW file{};
+    SHGetFileInfoW(fromLibrary(iconSampleName(extension)).c_str(), FILE_ATTRIBUTE_NORMAL, &file, sizeof file,
+                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    return iconOfExtension_[extension] = file.iIcon;
+}
+
+void MainWindow::changeRegistration(bool registering) {
+    const RegistrationOutcome outcome = gui::win32::changeRegistration(registering);
+    MessageBoxW(window_, messageText(outcome.lines).c_str(),
+                registering ? L"Register with Explorer" : L"Unregister from Explorer",
+                outcome.ok ? MB_ICONINFORMATION : MB_ICONERROR);
 }
 
 }  // namespace gui::win32

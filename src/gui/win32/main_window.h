@@ -4,6 +4,7 @@
 // and when its commands can run are the model's (window_texts.h, window_commands.h).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "gui/model/archive_browser.h"
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
+#include "gui/model/window_settings.h"
 #include "gui/win32/dialogs.h"
 
 namespace gui::win32 {
@@ -24,7 +26,8 @@ public:
 
     // Creates and shows the window; false when Windows refuses.
     bool create(int showCommand);
-    void open(const std::wstring& path);
+    // With `thenVerify`, checks every entry once the archive is open.
+    void open(const std::wstring& path, bool thenVerify = false);
     // Hands keyboard shortcuts to the window; true when `message` was one.
     bool translateAccelerator(MSG& message);
     // Moves the focus between the controls with Tab and Shift+Tab; true when `message` did.
@@ -51,6 +54,13 @@ private:
     void showSortArrows();
     void showCommands();
     void showRecent();
+
+    // Settings (window_settings.h): applied at start, kept at close.
+    void applySettings(int showCommand);
+    void saveSettings();
+    // The shell's small icon for the row's extension, in the system image list.
+    int rowIcon(std::size_t row);
+    void changeRegistration(bool registering);
 
     // Actions.
     void chooseAndOpen();
@@ -92,6 +102,10 @@ private:
     std::size_t shownRowCount_ = 0;
     FindWords lastFind_;
     bool marquee_ = false;
+    bool verifyOnOpen_ = false;
+    WindowSettings settings_;
+    std::wstring settingsPath_;
+    std::map<std::string, int> iconOfExtension_;
 };
 
 }  // namespace gui::win32
