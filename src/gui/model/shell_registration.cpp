@@ -28,7 +28,8 @@ bool isOtherProgram(const std::optional<RegistryValue>& now) {
 }
 
 std::string dataText(const RegistryValue& value) {
-    return value.kind == RegistryKind::None ? " (no data)" : " = " + quoted(value.data);
+    if (value.kind == RegistryKind::None) return " (no data)";
+    return value.data.empty() ? std::string(" = (empty)") : " = " + value.data;
 }
 
 // The keys the values lie in and their parents, down from the extension's and the type's keys,
