@@ -86,11 +86,11 @@ TEST(ShellRegistration, RegisterTwiceThenUnregisterTwiceLeavesNothing) {
     FakeRegistry registry;
     const std::vector<RegistryStep> first = registerPlan(registry, kExe);
     EXPECT_EQ(changes(first), registrationValues(kExe).size());
-    EXPECT_EQ(first[0].line, R"(set HKCU\Software\Classes\.databin (default) = "databin.archive")");
+    EXPECT_EQ(first[0].line, R"(set HKCU\Software\Classes\.databin (default) = databin.archive)");
     registry.apply(first);
     const std::vector<RegistryStep> again = registerPlan(registry, kExe);
     EXPECT_EQ(changes(again), 0u);
-    EXPECT_EQ(again[0].line, R"(unchanged HKCU\Software\Classes\.databin (default) = "databin.archive")");
+    EXPECT_EQ(again[0].line, R"(unchanged HKCU\Software\Classes\.databin (default) = databin.archive)");
 
     const std::vector<RegistryStep> removal = unregisterPlan(registry, kExe);
     registry.apply(removal);
