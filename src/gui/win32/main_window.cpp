@@ -452,6 +452,8 @@ LRESULT MainWindow::notify(const NMHDR& header) {
                 cellBuffer_ = fromLibrary(browser_.rows().cellText(row, kColumns[item.iSubItem]));
                 item.pszText = cellBuffer_.data();
             }
+            // The row's icon starts it, as in Explorer; an icon on a later column would have every
+            // other column make room for one.
             if ((item.mask & LVIF_IMAGE) != 0 && item.iSubItem == 0 && row < browser_.rows().rowCount())
                 item.iImage = rowIcon(row);
             return 0;
@@ -734,11 +736,16 @@ void MainWindow::filterChanged() {
 }
 
 std::vector<std::size_t> MainWindow::selectedRows() const {
+    // The list finds a selected row by looking at each row after the one it is given: on 100,000
+    // rows, every key that moves the selection would pause. One selected row is most often the
+    // focused one, and the search stops once it has as many rows as are selected.
+    const std::size_t count = ListView_GetSelectedCount(list_);
+    const int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+    if (count == 1 && focused >= 0 && ListView_GetItemState(list_, focused, LVIS_SELECTED) != 0)
+        return {static_cast<std::size_t>(focused)};
     std::vector<std::size_t> rows;
-    for (int item = ListView_GetNextItem(list_, -1, LVNI_SELECTED); item >= 0;
-         item = ListView_GetNextItem(list_, item, LVNI_SELECTED)) {
+    for (int item = -1; rows.size() < count && (item = ListView_GetNextItem(list_, item, LVNI_SELECTED)) >= 0;)
         rows.push_back(static_cast<std::size_t>(item));
-    }
     return rows;
 }
 
