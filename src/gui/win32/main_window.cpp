@@ -188,6 +188,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             layout();
             return 0;
         case WM_DPICHANGED: {
+            keepColumnWidths();  // at the old DPI, to scale them to the new one
             applyDpi(static_cast<int>(HIWORD(wParam)));
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
             SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -782,14 +783,18 @@ void MainWindow::saveSettings() {
             WindowPlacement{normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top};
         settings_.maximized = placement.showCmd == SW_SHOWMAXIMIZED;
     }
-    settings_.columnWidths.clear();
-    for (std::size_t c = 0; c < kColumns.size(); ++c)
-        settings_.columnWidths.push_back(unscaledForDpi(ListView_GetColumnWidth(list_, static_cast<int>(c)), dpi_));
+    keepColumnWidths();
     settings_.columnOrder.assign(kColumns.size(), 0);
     ListView_GetColumnOrderArray(list_, static_cast<int>(kColumns.size()), settings_.columnOrder.data());
     settings_.sortColumn = browser_.rows().sortColumn();
     settings_.ascending = browser_.rows().ascending();
     writeSettings(settingsPath_, settings_.text());
+}
+
+void MainWindow::keepColumnWidths() {
+    settings_.columnWidths.clear();
+    for (std::size_t c = 0; c < kColumns.size(); ++c)
+        settings_.columnWidths.push_back(unscaledForDpi(ListView_GetColumnWidth(list_, static_cast<int>(c)), dpi_));
 }
 
 int MainWindow::rowIcon(std::size_t row) {

@@ -58,6 +58,8 @@ private:
     // Settings (window_settings.h): applied at start, kept at close.
     void applySettings(int showCommand);
     void saveSettings();
+    // The columns' widths now, at 96 DPI, into settings_.
+    void keepColumnWidths();
     // The shell's small icon for the row's extension, in the system image list.
     int rowIcon(std::size_t row);
     void changeRegistration(bool registering);
