@@ -21,6 +21,8 @@ run_gui_e2e() {
     local work="$WIN_BUILD_DIR/gui e2e"  # a blank in the path, as users have them
     rm -rf "$work"
     mkdir -p "$work"
+    # The window starts at its first size and columns, whatever an earlier run left it.
+    rm -f "$WIN_BUILD_DIR"/wineprefix*/drive_c/users/*/AppData/Roaming/databin/settings.txt
     echo "Window end-to-end test: $WIN_BUILD_DIR/databin-gui.exe under Wine on Xvfb"
     (
         local display
@@ -34,6 +36,9 @@ run_gui_e2e() {
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_open_entry_steps "$host_dir" "$work/open entry"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_drag_out_steps "$host_dir" "$work/drag out"
         LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_preview_steps "$host_dir" "$work/preview"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_register_steps "$host_dir" "$work/register"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_scroll_steps "$host_dir" "$work/scroll"
+        LC_ALL=C.UTF-8 with_wine_prefix gui_e2e_settings_steps "$host_dir" "$work/settings"
         # Its own prefix: the DPI is a setting of the prefix, which the other steps keep at 96.
         LC_ALL=C.UTF-8 WINE_PREFIX_DIR="$WIN_BUILD_DIR/wineprefix-dpi" with_wine_prefix gui_e2e_dpi_steps "$host_dir" \
             "$work/dpi" 144
@@ -514,4 +519,140 @@ gui_e2e_dpi_steps() {
         wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close at $dpi DPI"; return 1; }
     done
     echo "window: at $* DPI it fits the screen with its status bar; $WIN_BUILD_DIR/databin-gui-*dpi.png"
+}
+
+# classes_query KEY: HKCU\Software\Classes\KEY and its subkeys as Wine's reg lists them, without
+# CRs; nothing when the key is not there.
+classes_query() { "$WINE" reg query "HKCU\\Software\\Classes\\$1" /s 2>/dev/null | tr -d '\r'; }
+
+# gui_e2e_register_steps HOST_BUILD_DIR WORK: databin-gui.exe --register writes the file type and its verbs under
+# HKCU\Software\Classes, printing a line for each; again it changes nothing; --unregister takes
+# every one away and leaves a value another program planted beforehand.
+gui_e2e_register_steps() {
+    local work="$2" exe="$WIN_BUILD_DIR/databin-gui.exe"
+    local wexe wtool
+    wexe=$(wine_path "$exe") wtool=$(wine_path "$WIN_BUILD_DIR/databin.exe")
+    mkdir -p "$work"
+    cd "$work"
+    "$WINE" reg add 'HKCU\Software\Classes\.databin\OpenWithProgids' /v other.archive /t REG_SZ /d '' /f >/dev/null 2>&1
+    "$WINE" "$exe" --register >register.txt || { gui_e2e_fail "--register failed: $(cat register.txt)"; return 1; }
+    [ "$(grep -c '^set ' register.txt)" = 11 ] || { gui_e2e_fail "--register did not print 11 set lines: $(cat register.txt)"; return 1; }
+    classes_query .databin >extension.txt
+    classes_query databin.archive >type.txt
+    local wanted
+    while IFS= read -r wanted; do
+        grep -qxF "$wanted" extension.txt type.txt || { gui_e2e_fail "after --register the registry lacks: $wanted"; cat extension.txt type.txt >&2; return 1; }
+    done <<EOF2
+    (Default)    REG_SZ    databin.archive
+    databin.archive    REG_NONE    
+    other.archive    REG_SZ    
+    (Default)    REG_SZ    "$wexe",0
+    (Default)    REG_SZ    "$wexe" "%1"
+    (Default)    REG_SZ    "$wtool" "%1"
+    (Default)    REG_SZ    "$wexe" --verify "%1"
+    (Default)    REG_SZ    E&xtract to ARCHIVE_unpacked\\
+EOF2
+    "$WINE" "$exe" --register >again.txt || { gui_e2e_fail "--register again failed"; return 1; }
+    [ "$(grep -c '^unchanged ' again.txt)" = 11 ] || { gui_e2e_fail "--register again changed something: $(cat again.txt)"; return 1; }
+    "$WINE" "$exe" --unregister >unregister.txt || { gui_e2e_fail "--unregister failed: $(cat unregister.txt)"; return 1; }
+    ! classes_query databin.archive | grep -q . || { gui_e2e_fail "--unregister left the file type"; return 1; }
+    classes_query .databin >extension.txt
+    grep -qxF '    other.archive    REG_SZ    ' extension.txt && ! grep -q 'databin\.archive' extension.txt || {
+        gui_e2e_fail "--unregister did not leave .databin as another program had it"
+        cat extension.txt >&2
+        return 1
+    }
+    "$WINE" "$exe" --unregister >again.txt || { gui_e2e_fail "--unregister again failed"; return 1; }
+    ! grep -q '^removed' again.txt || { gui_e2e_fail "--unregister again removed something: $(cat again.txt)"; return 1; }
+    "$WINE" reg delete 'HKCU\Software\Classes\.databin' /f >/dev/null 2>&1
+    echo "window: --register writes .databin's file type and verbs, again changes nothing, --unregister leaves another program's value"
+}
+
+# The window's settings file in the Wine prefix.
+gui_settings_file() { printf '%s' "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/databin/settings.txt"; }
+
+# gui_e2e_settings_steps HOST_BUILD_DIR WORK: the window's size and the name column's width,
+# changed with the mouse, are there again when the window opens next.
+gui_e2e_settings_steps() {
+    local work="$2"
+    mkdir -p "$work"
+    cd "$work"
+    "$1/tools/make_sample_archive" DATA.BIN 50 5 >/dev/null
+    rm -f "$(gui_settings_file)"
+    timeout 100 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" DATA.BIN >gui.log 2>&1 &
+    local gui=$! window X Y WIDTH HEIGHT SCREEN
+    wait_until 60 window_named '^DATA.BIN - databin$' || { gui_e2e_fail "the window did not open DATA.BIN"; return 1; }
+    window=$(window_named '^DATA.BIN - databin$')
+    timeout 5 xdotool windowfocus --sync "$window" || true
+    timeout 5 xdotool windowsize --sync "$window" 900 640 || true
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local x=$X y=$Y
+    # The edge between the Entry and Name headings: the list's left (6 pixels in, a 2-pixel
+    # border) plus Entry's 70 pixels; the headings lie just above the first row.
+    timeout 5 xdotool mousemove --sync $((x + 78)) $((y + 92)) mousedown 1
+    local step
+    for step in 1 2 3 4 5; do timeout 5 xdotool mousemove $((x + 78 + 12 * step)) $((y + 92)); sleep 0.1; done
+    timeout 5 xdotool mouseup 1
+    sleep 0.5
+    import -window "$window" "$WIN_BUILD_DIR/databin-gui-settings.png"
+    keys alt+f x
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
+    local widths
+    widths=$(sed -n 's/^column_widths=//p' "$(gui_settings_file)")
+    [ "${widths%%,*}" -ge 110 ] || { gui_e2e_fail "the Entry column's new width was not kept: $widths"; return 1; }
+
+    # Again: the window comes back at that size, and the list with that width (which it keeps
+    # when closed again).
+    timeout 100 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" DATA.BIN >gui.log 2>&1 &
+    gui=$!
+    wait_until 60 window_named '^DATA.BIN - databin$' || { gui_e2e_fail "the window did not open DATA.BIN again"; return 1; }
+    window=$(window_named '^DATA.BIN - databin$')
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" = 900 ] && [ "$HEIGHT" = 640 ] || { gui_e2e_fail "the window came back $WIDTH by $HEIGHT, not 900 by 640"; return 1; }
+    timeout 5 xdotool windowfocus --sync "$window" || true
+    keys alt+f x
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close again"; return 1; }
+    [ "$(sed -n 's/^column_widths=//p' "$(gui_settings_file)")" = "$widths" ] || {
+        gui_e2e_fail "the Entry column did not come back $widths wide: $(cat "$(gui_settings_file)")"
+        return 1
+    }
+    rm -f "$(gui_settings_file)"
+    echo "window: its size (900 by 640) and the Entry column's width (${widths%%,*}) are there when it opens again"
+}
+
+# gui_e2e_scroll_steps HOST_BUILD_DIR WORK: an archive of 100,000 entries opens, and while keys
+# scroll its list from end to end (End, Home, PageDown), window_probe.exe asks the window to
+# answer every 10 ms; the longest wait is printed (the model's own figures are in
+# bench/gui_rows_bench.cpp: a timing under Wine on a shared machine is no pass or fail).
+gui_e2e_scroll_steps() {
+    local work="$2"
+    mkdir -p "$work"
+    cd "$work"
+    "$1/tools/make_sample_archive" BIG.BIN 100000 9 64 >/dev/null
+    local start=$SECONDS
+    timeout 200 "$WINE" "$WIN_BUILD_DIR/databin-gui.exe" BIG.BIN >gui.log 2>&1 &
+    local gui=$! window
+    wait_until 120 window_named '^BIG.BIN - databin$' || { gui_e2e_fail "the window did not open BIG.BIN"; return 1; }
+    local opened=$((SECONDS - start))
+    window=$(window_named '^BIG.BIN - databin$')
+    timeout 5 xdotool windowfocus --sync "$window" || true
+    keys ctrl+l Tab
+    "$WINE" "$WIN_BUILD_DIR/window_probe.exe" DatabinBrowser 8 >probe.txt 2>&1 &
+    local probe=$!
+    sleep 1
+    local key
+    for key in End Home Next Next Next End Home Next End; do
+        keys "$key"
+        sleep 0.4
+    done
+    wait "$probe" || { gui_e2e_fail "the window stopped answering while it scrolled: $(cat probe.txt)"; return 1; }
+    keys End ctrl+c
+    wait_until 10 eval '[ "$(timeout 5 xclip -o -selection clipboard | cut -f1)" = 99999 ]' ||
+        { gui_e2e_fail "End did not reach entry 99999"; return 1; }
+    import -window "$window" "$WIN_BUILD_DIR/databin-gui-100000.png"
+    keys alt+f x
+    wait_until 30 eval '! kill -0 '"$gui" || { gui_e2e_fail "the window did not close"; return 1; }
+    echo "window: 100,000 entries open in ${opened} s and scroll end to end; $(tr -d '\r' <probe.txt | tail -n 1)"
 }

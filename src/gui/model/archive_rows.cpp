@@ -39,30 +39,6 @@ std::string damageText(const databin::ListedEntry& entry) {
     return text;
 }
 
-// Orders two entries by `column`; entries that tie compare equal.
-int compareBy(Column column, const databin::ListedEntry& a, const databin::ListedEntry& b) {
-    const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
-    switch (column) {
-        case Column::Number:
-            return order(a.entryNumber, b.entryNumber);
-        case Column::Name:
-            return order(a.name, b.name);
-        case Column::Kind:
-            return order(a.kind, b.kind);
-        case Column::Size:
-            return order(a.size, b.size);
-        case Column::StoredSize:
-            return order(a.storedSize, b.storedSize);
-        case Column::Method:
-            return order(a.compressed, b.compressed);
-        case Column::Position:
-            return order(a.dataPos, b.dataPos);
-        case Column::Damage:
-            return order(damageText(a), damageText(b));
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::string_view columnTitle(Column column) {
@@ -132,11 +108,43 @@ void ArchiveRows::refilter() {
 
 void ArchiveRows::resort() {
     const auto& entries = listing_.entries;
-    std::stable_sort(rows_.begin(), rows_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int order = compareBy(sortColumn_, entries[a], entries[b]);
-        if (order != 0) return ascending_ ? order < 0 : order > 0;
-        return entries[a].entryNumber < entries[b].entryNumber;
-    });
+    // Each row's sort key is taken once, not at every comparison: a list of 100,000 entries sorts
+    // well within a pause the user would notice (bench/gui_rows_bench.cpp).
+    const auto sortByKey = [&](auto keyOf) {
+        using Key = decltype(keyOf(entries.front()));
+        struct Keyed {
+            Key key;
+            std::uint32_t entryNumber;  // ties in entry order
+            std::uint32_t row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(rows_.size());
+        for (const std::uint32_t row : rows_) keyed.push_back({keyOf(entries[row]), entries[row].entryNumber, row});
+        std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.key != b.key) return ascending_ ? a.key < b.key : b.key < a.key;
+            return a.entryNumber < b.entryNumber;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i) rows_[i] = keyed[i].row;
+    };
+    using Entry = databin::ListedEntry;
+    switch (sortColumn_) {
+        case Column::Number:
+            return sortByKey([](const Entry& e) { return std::uint64_t{e.entryNumber}; });
+        case Column::Name:
+            return sortByKey([](const Entry& e) { return std::string_view(e.name); });
+        case Column::Kind:
+            return sortByKey([](const Entry& e) { return std::string_view(e.kind); });
+        case Column::Size:
+            return sortByKey([](const Entry& e) { return std::uint64_t{e.size}; });
+        case Column::StoredSize:
+            return sortByKey([](const Entry& e) { return std::uint64_t{e.storedSize}; });
+        case Column::Method:
+            return sortByKey([](const Entry& e) { return std::uint64_t{e.compressed}; });
+        case Column::Position:
+            return sortByKey([](const Entry& e) { return e.dataPos; });
+        case Column::Damage:
+            return sortByKey([](const Entry& e) { return damageText(e); });
+    }
 }
 
 std::string ArchiveRows::cellText(std::size_t row, Column column) const {

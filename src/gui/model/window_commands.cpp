@@ -13,7 +13,7 @@ using enum Needs;
 
 // Each: id, menu, separator before, label, shortcut, toolbar text, context menu place and label
 // (the menu's label when empty), needs.
-const std::array<CommandInfo, 15> kWindowCommands = {{
+const std::array<CommandInfo, 18> kWindowCommands = {{
     {Open, File, false, "&Open...", {"O", true}, "Open", 0, {}, Nothing},
     {Exit, File, true, "E&xit", {}, {}, 0, {}, Nothing},
     // Copy and Select all also serve the filter box and the panes, so they never grey.
@@ -31,6 +31,10 @@ const std::array<CommandInfo, 15> kWindowCommands = {{
     {Cancel, Archive, true, "&Cancel the running job", {"Esc"}, {}, 0, {}, CancellableJob},
     // Shows or hides the pane beside the list; its menu item is checked while the pane shows.
     {Preview, View, false, "&Preview pane", {"F3"}, {}, 0, {}, Nothing},
+    // Reloa&d: the R is the recent archives' submenu's.
+    {Reload, File, false, "Reloa&d", {"F5"}, {}, 0, {}, ArchiveOpen},
+    {RegisterShell, File, true, "Register with &Explorer", {}, {}, 0, {}, Nothing},
+    {UnregisterShell, File, false, "&Unregister from Explorer", {}, {}, 0, {}, Nothing},
 }};
 
 std::string_view menuTitle(Menu menu) {
@@ -59,6 +63,15 @@ const CommandInfo* findCommand(int id) {
         if (static_cast<int>(command.id) == id) return &command;
     }
     return nullptr;
+}
+
+std::vector<const CommandInfo*> menuCommands(Menu menu) {
+    std::vector<const CommandInfo*> commands;
+    for (const CommandInfo& command : kWindowCommands) {
+        if (command.menu == menu) commands.push_back(&command);
+    }
+    std::stable_partition(commands.begin(), commands.end(), [](const CommandInfo* c) { return c->id != Exit; });
+    return commands;
 }
 
 std::string menuText(const CommandInfo& command) {

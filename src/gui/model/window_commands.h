@@ -29,6 +29,9 @@ enum class WindowCommand : int {
     Compact,
     Cancel,
     Preview,
+    Reload,
+    RegisterShell,
+    UnregisterShell,
 };
 
 enum class Menu { File, Edit, Archive, View };
@@ -72,7 +75,9 @@ struct CommandInfo {
 };
 
 // In menu order; the toolbar's buttons come in this order too.
-extern const std::array<CommandInfo, 15> kWindowCommands;
+extern const std::array<CommandInfo, 18> kWindowCommands;
+// The commands of `menu` in their order: the table's, with Exit last in its menu.
+std::vector<const CommandInfo*> menuCommands(Menu menu);
 const CommandInfo* findCommand(int id);
 // "&Open...\tCtrl+O": the label and the shortcut, as a menu item shows them.
 std::string menuText(const CommandInfo& command);

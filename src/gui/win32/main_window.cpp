@@ -12,12 +12,14 @@
 
 #include "databin/read/drop_plan.h"
 #include "gui/model/drag_out.h"
+#include "gui/model/row_icons.h"
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
 #include "gui/model/window_texts.h"
 #include "gui/win32/dialogs.h"
 #include "gui/win32/drag_source.h"
 #include "gui/win32/resource.h"
+#include "gui/win32/shell_registry.h"
 #include "gui/win32/text.h"
 
 namespace gui::win32 {
@@ -45,8 +47,8 @@ HMENU buildMenu(HMENU& recentMenu) {
     HMENU bar = CreateMenu();
     for (const Menu menu : kMenus) {
         HMENU popup = CreatePopupMenu();
-        for (const CommandInfo& command : kWindowCommands) {
-            if (command.menu != menu) continue;
+        for (const CommandInfo* item : menuCommands(menu)) {
+            const CommandInfo& command = *item;
             if (command.separatorBefore) AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(popup, MF_STRING, idOf(command), fromLibrary(menuText(command)).c_str());
             if (command.id == WindowCommand::Open) {
@@ -61,7 +63,8 @@ HMENU buildMenu(HMENU& recentMenu) {
 }
 
 WORD virtualKey(std::string_view key) {
-    if (key == "F7") return VK_F7;
+    if (key.size() > 1 && key.front() == 'F')
+        return static_cast<WORD>(VK_F1 + std::stoi(std::string(key.substr(1))) - 1);
     if (key == "Esc") return VK_ESCAPE;
     if (key == "F3") return VK_F3;
     return static_cast<WORD>(key.front());  // a letter: its capital is its key's code
@@ -151,12 +154,15 @@ bool MainWindow::create(int showCommand) {
     recentPath_ = settingsPath(L"recent.txt");
     browser_.recent() = RecentArchives::fromText(readSettings(recentPath_));
     showRecent();
-    ShowWindow(window_, showCommand);
+    applySettings(showCommand);
     UpdateWindow(window_);
     return true;
 }
 
-void MainWindow::open(const std::wstring& path) { browser_.open(toLibrary(path)); }
+void MainWindow::open(const std::wstring& path, bool thenVerify) {
+    verifyOnOpen_ = thenVerify;
+    browser_.open(toLibrary(path));
+}
 
 bool MainWindow::translateAccelerator(MSG& message) {
     return TranslateAcceleratorW(window_, accelerators_, &message) != 0;
@@ -190,6 +196,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             layout();
             return 0;
         case WM_DPICHANGED: {
+            keepColumnWidths();  // at the old DPI, to scale them to the new one
             applyDpi(static_cast<int>(HIWORD(wParam)));
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
             SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -249,6 +256,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
+            saveSettings();
             writeSettings(recentPath_, browser_.recent().text());
             PostQuitMessage(0);
             return 0;
@@ -300,8 +308,15 @@ void MainWindow::createControls() {
     filter_ = child(window_, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, kFilterBox, WS_EX_CLIENTEDGE);
     SendMessageW(filter_, EM_SETCUEBANNER, TRUE,
                  reinterpret_cast<LPARAM>(L"entry numbers, ranges, patterns or kinds: 18  10-20  *.TMC  kind:dds"));
-    list_ = child(window_, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, kList,
-                  WS_EX_CLIENTEDGE);
+    list_ =
+        child(window_, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+              kList, WS_EX_CLIENTEDGE);
+    // The shell's own list of small icons: shared, so the list view must not destroy it.
+    SHFILEINFOW file{};
+    const auto icons =
+        reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(L"x", FILE_ATTRIBUTE_NORMAL, &file, sizeof file,
+                                                    SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    ListView_SetImageList(list_, icons, LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
     // The list view aligns its first column to the left whatever it is told, unless that column
     // was inserted after another: a stand-in column goes first and is then taken away, so that
@@ -354,8 +369,10 @@ void MainWindow::applyDpi(int dpi) {
     if (font_ != nullptr) DeleteObject(font_);
     font_ = font;
     preview_.setFonts(font, dpi_);
-    for (std::size_t c = 0; c < kColumns.size(); ++c)
-        ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(columnWidth(kColumns[c])));
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        const int width = settings_.columnWidths.empty() ? columnWidth(kColumns[c]) : settings_.columnWidths[c];
+        ListView_SetColumnWidth(list_, static_cast<int>(c), scaled(width));
+    }
     // The status bar and the toolbar take their heights from the new font.
     SendMessageW(status_, WM_SIZE, 0, 0);
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
@@ -378,7 +395,7 @@ void MainWindow::layout() {
     MoveWindow(filterLabel_, gap, top, labelWidth, line, TRUE);
     MoveWindow(filter_, gap + labelWidth, top, std::max(0, width - 2 * gap - labelWidth), line, TRUE);
     top += line + gap;
-    const int paneHeight = scaled(110);
+    const int paneHeight = scaled(settings_.paneHeight);
     const int caption = scaled(18);
     const int jobTop = bottom - paneHeight - caption - gap - line - gap;
     const PaneWidths widths = paneWidths(width - 2 * gap, previewShown_, previewWidth96_, dpi_);
@@ -396,7 +413,7 @@ void MainWindow::layout() {
     MoveWindow(cancel_, width - gap - cancelWidth, jobTop, cancelWidth, line, TRUE);
     const int captionTop = jobTop + line + gap;
     const int paneTop = captionTop + caption;
-    const int messagesWidth = (width - 3 * gap) * 3 / 5;
+    const int messagesWidth = (width - 3 * gap) * settings_.messagesPercent / 100;
     const int damagedWidth = std::max(0, width - 3 * gap - messagesWidth);
     MoveWindow(messagesCaption_, gap, captionTop, std::max(0, messagesWidth), caption, TRUE);
     MoveWindow(damagedCaption_, 2 * gap + messagesWidth, captionTop, damagedWidth, caption, TRUE);
@@ -465,6 +482,13 @@ void MainWindow::command(int id) {
         case Preview:
             setPreviewShown(!previewShown_);
             break;
+        case Reload:
+            browser_.reload();
+            break;
+        case RegisterShell:
+        case UnregisterShell:
+            changeRegistration(id == static_cast<int>(RegisterShell));
+            break;
     }
 }
 
@@ -479,6 +503,10 @@ LRESULT MainWindow::notify(const NMHDR& header) {
                 cellBuffer_ = fromLibrary(browser_.rows().cellText(row, kColumns[item.iSubItem]));
                 item.pszText = cellBuffer_.data();
             }
+            // The row's icon starts it, as in Explorer; an icon on a later column would have every
+            // other column make room for one.
+            if ((item.mask & LVIF_IMAGE) != 0 && item.iSubItem == 0 && row < browser_.rows().rowCount())
+                item.iImage = rowIcon(row);
             return 0;
         }
         case LVN_COLUMNCLICK: {
@@ -563,6 +591,10 @@ void MainWindow::showModel() {
     showRows();
     editing_->archiveShown();
     showPreview(true);  // the archive may have changed, or another is shown
+    if (verifyOnOpen_) {  // the open asked for by --verify is done
+        verifyOnOpen_ = false;
+        if (browser_.hasArchive()) browser_.verify();
+    }
     const std::string& messages = browser_.messages();
     if (messages.size() != shownMessageSize_) {
         shownMessageSize_ = messages.size();
@@ -791,11 +823,16 @@ void MainWindow::dragRows() {
 }
 
 std::vector<std::size_t> MainWindow::selectedRows() const {
+    // The list finds a selected row by looking at each row after the one it is given: on 100,000
+    // rows, every key that moves the selection would pause. One selected row is most often the
+    // focused one, and the search stops once it has as many rows as are selected.
+    const std::size_t count = ListView_GetSelectedCount(list_);
+    const int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+    if (count == 1 && focused >= 0 && ListView_GetItemState(list_, focused, LVIS_SELECTED) != 0)
+        return {static_cast<std::size_t>(focused)};
     std::vector<std::size_t> rows;
-    for (int item = ListView_GetNextItem(list_, -1, LVNI_SELECTED); item >= 0;
-         item = ListView_GetNextItem(list_, item, LVNI_SELECTED)) {
+    for (int item = -1; rows.size() < count && (item = ListView_GetNextItem(list_, item, LVNI_SELECTED)) >= 0;)
         rows.push_back(static_cast<std::size_t>(item));
-    }
     return rows;
 }
 
@@ -857,6 +894,72 @@ bool MainWindow::dragSplitter(UINT message, LPARAM lParam) {
             return true;
     }
     return false;
+}
+
+void MainWindow::applySettings(int showCommand) {
+    settingsPath_ = settingsPath(L"settings.txt");
+    settings_ = WindowSettings::fromText(readSettings(settingsPath_));
+    browser_.rows().sortBy(settings_.sortColumn, settings_.ascending);
+    showSortArrows();
+    if (settings_.columnOrder.size() == kColumns.size())
+        ListView_SetColumnOrderArray(list_, static_cast<int>(kColumns.size()), settings_.columnOrder.data());
+    setPreviewShown(settings_.previewShown);
+    setPreviewWidth(settings_.previewWidth);
+    applyDpi(dpi_);  // the column widths and the panes' sizes
+    if (settings_.placement) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(window_, &placement);
+        const WindowPlacement& saved = *settings_.placement;
+        // Windows moves a place that lies on no monitor now onto the nearest one.
+        placement.rcNormalPosition = {saved.left, saved.top, saved.left + saved.width, saved.top + saved.height};
+        placement.showCmd = SW_HIDE;
+        SetWindowPlacement(window_, &placement);
+    }
+    const bool normalStart = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT;
+    ShowWindow(window_, settings_.maximized && normalStart ? SW_SHOWMAXIMIZED : showCommand);
+}
+
+void MainWindow::saveSettings() {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(window_, &placement)) {
+        const RECT& normal = placement.rcNormalPosition;
+        settings_.placement =
+            WindowPlacement{normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top};
+        settings_.maximized = placement.showCmd == SW_SHOWMAXIMIZED;
+    }
+    keepColumnWidths();
+    settings_.columnOrder.assign(kColumns.size(), 0);
+    ListView_GetColumnOrderArray(list_, static_cast<int>(kColumns.size()), settings_.columnOrder.data());
+    settings_.sortColumn = browser_.rows().sortColumn();
+    settings_.ascending = browser_.rows().ascending();
+    settings_.previewShown = previewShown_;
+    settings_.previewWidth = previewWidth96_;
+    writeSettings(settingsPath_, settings_.text());
+}
+
+void MainWindow::keepColumnWidths() {
+    settings_.columnWidths.clear();
+    for (std::size_t c = 0; c < kColumns.size(); ++c)
+        settings_.columnWidths.push_back(unscaledForDpi(ListView_GetColumnWidth(list_, static_cast<int>(c)), dpi_));
+}
+
+int MainWindow::rowIcon(std::size_t row) {
+    const std::string extension = iconExtension(browser_.rows().entryAt(row).name);
+    const auto known = iconOfExtension_.find(extension);
+    if (known != iconOfExtension_.end()) return known->second;
+    SHFILEINFOW file{};
+    SHGetFileInfoW(fromLibrary(iconSampleName(extension)).c_str(), FILE_ATTRIBUTE_NORMAL, &file, sizeof file,
+                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    return iconOfExtension_[extension] = file.iIcon;
+}
+
+void MainWindow::changeRegistration(bool registering) {
+    const RegistrationOutcome outcome = gui::win32::changeRegistration(registering);
+    MessageBoxW(window_, messageText(outcome.lines).c_str(),
+                registering ? L"Register with Explorer" : L"Unregister from Explorer",
+                outcome.ok ? MB_ICONINFORMATION : MB_ICONERROR);
 }
 
 }  // namespace gui::win32

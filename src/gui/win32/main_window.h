@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gui/model/preview_layout.h"
 #include "gui/model/window_commands.h"
 #include "gui/model/window_geometry.h"
+#include "gui/model/window_settings.h"
 #include "gui/win32/dialogs.h"
 #include "gui/win32/entry_editing.h"
 #include "gui/win32/private_folder.h"
@@ -29,7 +31,8 @@ public:
 
     // Creates and shows the window; false when Windows refuses.
     bool create(int showCommand);
-    void open(const std::wstring& path);
+    // With `thenVerify`, checks every entry once the archive is open.
+    void open(const std::wstring& path, bool thenVerify = false);
     // Hands keyboard shortcuts to the window; true when `message` was one.
     bool translateAccelerator(MSG& message);
     // Moves the focus between the controls with Tab and Shift+Tab; true when `message` did.
@@ -70,6 +73,15 @@ private:
     void showPreview(bool again);
     // A drag of the splitter between the list and the preview pane; true when it took `message`.
     bool dragSplitter(UINT message, LPARAM lParam);
+
+    // Settings (window_settings.h): applied at start, kept at close.
+    void applySettings(int showCommand);
+    void saveSettings();
+    // The columns' widths now, at 96 DPI, into settings_.
+    void keepColumnWidths();
+    // The shell's small icon for the row's extension, in the system image list.
+    int rowIcon(std::size_t row);
+    void changeRegistration(bool registering);
 
     // Actions.
     void chooseAndOpen();
@@ -123,6 +135,10 @@ private:
     int listLeft_ = 0;
     int sharedWidth_ = 0;  // the width the list and the pane share
     bool draggingSplitter_ = false;
+    bool verifyOnOpen_ = false;
+    WindowSettings settings_;
+    std::wstring settingsPath_;
+    std::map<std::string, int> iconOfExtension_;
 };
 
 }  // namespace gui::win32

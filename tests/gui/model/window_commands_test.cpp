@@ -15,7 +15,9 @@ using enum WindowCommand;
 
 TEST(WindowCommands, MenusShowTheirAccessKeysAndShortcuts) {
     const std::map<Menu, std::vector<std::string>> expected = {
-        {Menu::File, {"&Open...\tCtrl+O", "-", "E&xit"}},
+        {Menu::File,
+         {"&Open...\tCtrl+O", "Reloa&d\tF5", "-", "Register with &Explorer", "&Unregister from Explorer", "-",
+          "E&xit"}},
         {Menu::Edit,
          {"&Copy rows\tCtrl+C", "Select &all\tCtrl+A", "-", "&Find...\tCtrl+F", "Show &every entry again\tCtrl+Shift+F",
           "Fil&ter\tCtrl+L"}},
@@ -26,15 +28,27 @@ TEST(WindowCommands, MenusShowTheirAccessKeysAndShortcuts) {
         {Menu::View, {"&Preview pane\tF3"}},
     };
     std::map<Menu, std::vector<std::string>> built;
+    // Alt reaches every item: each label has one access key, distinct within its menu (the
+    // recent archives' submenu among the File menu's), and so do the menu bar's titles.
     std::map<Menu, std::set<char>> accessKeys;
+    std::set<char> titleKeys;
+    const auto accessKey = [](std::string_view label) {
+        const std::size_t amp = label.find('&');
+        EXPECT_TRUE(amp != std::string_view::npos && amp + 1 < label.size()) << label;
+        EXPECT_EQ(label.find('&', amp + 1), std::string_view::npos) << label;
+        return amp + 1 < label.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(label[amp + 1]))) : 0;
+    };
+    accessKeys[Menu::File].insert(accessKey(kRecentMenuTitle));
+    for (const Menu menu : kMenus) {
+        EXPECT_TRUE(titleKeys.insert(accessKey(menuTitle(menu))).second) << menuTitle(menu);
+        for (const CommandInfo* command : menuCommands(menu)) {
+            if (command->separatorBefore) built[menu].push_back("-");
+            built[menu].push_back(menuText(*command));
+            EXPECT_TRUE(accessKeys[menu].insert(accessKey(command->label)).second) << command->label;
+        }
+    }
     std::set<std::string> shortcuts;
     for (const CommandInfo& command : kWindowCommands) {
-        if (command.separatorBefore) built[command.menu].push_back("-");
-        built[command.menu].push_back(menuText(command));
-        const std::size_t amp = command.label.find('&');
-        ASSERT_NE(amp, std::string_view::npos) << command.label;
-        const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(command.label[amp + 1])));
-        EXPECT_TRUE(accessKeys[command.menu].insert(key).second) << command.label;
         if (!command.shortcut.key.empty()) {
             EXPECT_TRUE(shortcuts.insert(shortcutText(command.shortcut)).second) << command.label;
         }
@@ -92,6 +106,9 @@ TEST(WindowCommands, GreyedUnlessPossibleNow) {
         {ImportFolder, {open, reopening}, {none, busy, stopping}},
         {Compact, {open}, {none, busy}},
         {Cancel, {busy}, {none, open, reopening, stopping}},
+        {Reload, {open, busy}, {none}},
+        {RegisterShell, {none, busy}, {}},
+        {UnregisterShell, {none, busy}, {}},
     };
     for (const auto& c : cases) {
         const CommandInfo& command = *findCommand(static_cast<int>(c.id));
