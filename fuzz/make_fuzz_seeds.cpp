@@ -234,9 +234,10 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     const std::vector<Seed> archives = archiveSeeds();
     if (!writeAll(dir / "unpack", archives) || !writeAll(dir / "list", archives) ||
-        !writeAll(dir / "find", findSeeds(archives)) || !writeAll(dir / "import", importSeeds(archives)) ||
-        !writeAll(dir / "cli", cliSeeds()) || !writeAll(dir / "compact", compactSeeds(archives)) ||
-        !writeAll(dir / "import_dir", importDirSeeds(archives)) || !writeAll(dir / "diff", diffSeeds(archives))) {
+        !writeAll(dir / "preview", archives) || !writeAll(dir / "find", findSeeds(archives)) ||
+        !writeAll(dir / "import", importSeeds(archives)) || !writeAll(dir / "cli", cliSeeds()) ||
+        !writeAll(dir / "compact", compactSeeds(archives)) || !writeAll(dir / "import_dir", importDirSeeds(archives)) ||
+        !writeAll(dir / "diff", diffSeeds(archives))) {
         std::fprintf(stderr, "can't write the seeds under %s\n", argv[1]);
         return 1;
     }

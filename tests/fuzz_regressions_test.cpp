@@ -17,8 +17,11 @@
 #include "cli/command_table.h"
 #include "cli/console_events.h"
 #include "cli/list_json_events.h"
+#include "databin/format/entry_piece.h"
+#include "databin/format/entry_reader.h"
 #include "databin/read/list.h"
 #include "databin/read/unpack.h"
+#include "databin/store/archive_reading.h"
 #include "databin/store/journal.h"
 #include "databin/write/compact.h"
 #include "databin/write/import.h"
@@ -219,6 +222,41 @@ TEST(FuzzRegressions, CommandLinesLeaveNothingOutsideTheOutputDirectory) {
         cli::dispatch(*words);
         (void)testing::internal::GetCapturedStdout();
         for (const std::string& path : leftBehind()) EXPECT_TRUE(fuzz_inputs::commandMayLeave(path)) << path;
+    }
+}
+
+// The preview's pieces, read in turn, join to a whole read's content with its problem, once.
+TEST(FuzzRegressions, PreviewPiecesJoinToTheWholeReadWithItsProblem) {
+    // Only the faults: what a read of a piece may report.
+    struct Faults final : databin::EventSink {
+        void report(const databin::Event& event) override {
+            if (const auto* fault = std::get_if<databin::EntryFaultEvent>(&event)) problems.push_back(fault->problem);
+        }
+        std::vector<databin::EntryProblem> problems;
+    };
+    for (const KeptInput& input : keptInputs("preview")) {
+        SCOPED_TRACE(input.name);
+        ScratchDir dir;
+        archive_builder::writeFile("archive.bin", input.bytes);
+        databin::IgnoredEvents opening;
+        const std::optional<databin::OpenArchive> archive = databin::openArchive("archive.bin", opening);
+        ASSERT_TRUE(archive);
+        databin::EntryReader wholeReader(archive->dataBin, archive->file);
+        for (std::uint32_t i = 0; i < archive->dataBin.entries.size(); ++i) {
+            const databin::EntryRead whole = wholeReader.read(i);
+            databin::EntryPieceReader reader(databin::entryPlaceOf(archive->dataBin, i));
+            Faults seen;
+            Bytes joined;
+            Bytes piece(64);
+            for (std::size_t got = piece.size(); got == piece.size() && joined.size() <= whole.content.size();) {
+                got = reader.read(archive->file, joined.size(), piece, seen);
+                joined.insert(joined.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+            }
+            EXPECT_EQ(joined, Bytes(whole.content.begin(), whole.content.end())) << "entry " << i;
+            EXPECT_EQ(seen.problems, whole.problem ? std::vector<databin::EntryProblem>{*whole.problem}
+                                                   : std::vector<databin::EntryProblem>{})
+                << "entry " << i;
+        }
     }
 }
 

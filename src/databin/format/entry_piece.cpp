@@ -59,12 +59,15 @@ std::size_t EntryPieceReader::readCompressed(const platform::File& archive, std:
     return decoded_ > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(decoded_ - offset, out.size())) : 0;
 }
 
-// Decodes up to `capacity` bytes onwards; once the record's size is reached, one byte more tells
-// whether the stream ends there.
+// Decodes up to `capacity` bytes onwards, never past the content's bound: the call that reaches it
+// ends the content as read() does, whose one call stops there too (a stream that holds more is
+// too long, whatever its bytes beyond would have been). Only an entry with nothing to decode
+// starts at the bound.
 std::size_t EntryPieceReader::decode(const platform::File& archive, std::uint8_t* out, std::size_t capacity,
                                      EventSink& events) {
     // A damaged record may claim any size; the stream itself bounds what it can decode to.
     const std::uint64_t contentCap = std::min<std::uint64_t>(place_.size, maxInflatedSize(place_.storedHere));
+    // With no content at all to decode, one byte more tells what the stream holds.
     std::uint8_t beyond = 0;
     const bool atCap = decoded_ >= contentCap;
     if (atCap) {
@@ -104,6 +107,8 @@ std::size_t EntryPieceReader::decode(const platform::File& archive, std::uint8_t
                   ? std::optional(EntryProblem{place_.entryNumber, EntryFault::StreamTooShort, decoded_, place_.size})
                   : std::nullopt,
               events);
+    } else if (decoded_ >= contentCap) {
+        endAt(EntryProblem{place_.entryNumber, EntryFault::StreamTooLong, 0, place_.size}, events);
     }
     return result.produced;
 }
