@@ -16,7 +16,7 @@ build_fuzz() {
 }
 
 # fuzz_targets DIR: the names of the targets built in DIR (unpack, list, find, import, cli,
-# compact, import_dir, diff): every one that fuzz/CMakeLists.txt builds.
+# compact, import_dir, diff, preview): every one that fuzz/CMakeLists.txt builds.
 fuzz_targets() {
     local exe
     for exe in "$1"/fuzz/*_fuzzer; do

@@ -13,21 +13,35 @@ SANITIZER_EXCLUDED_TESTS='MemoryLimit\.|^capi_|^python_package$'
 # the function, file and line of every frame, and the build costs about half of -O2 -g's.
 SANITIZER_OPTIMIZATION="-O1 -g1 -DNDEBUG"
 
-# build_instrumented DIR FLAGS TEST_FILES TARGET...: configures DIR with FLAGS for compiling and
-# linking, its test program made of TEST_FILES only (paths under tests/, ';' between; empty for
-# all), and builds the targets.
+# build_instrumented DIR FLAGS TEST_FILES [CMAKE_ARG... --] TARGET...: configures DIR with FLAGS
+# for compiling and linking, its test program made of TEST_FILES only (paths under tests/, ';'
+# between; empty for all), and any further CMake arguments up to "--", and builds the targets.
 build_instrumented() {
-    local dir="$1" flags="$2" test_files="$3"
+    local dir="$1" flags="$2" test_files="$3" configure=()
     shift 3
+    if [[ " $* " == *" -- "* ]]; then
+        while [ "$1" != -- ]; do
+            configure+=("$1")
+            shift
+        done
+        shift
+    fi
     cmake -S "$PROJECT_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SANITIZER_OPTIMIZATION" \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DDATABIN_TEST_FILES="$test_files" >/dev/null
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DDATABIN_TEST_FILES="$test_files" \
+        "${configure[@]}" >/dev/null
     cmake --build "$dir" -j "$JOBS" --target "$@"
 }
 
-# build_sanitized DIR: with ASan and UBSan in DIR, what the whole test suite runs: the tool, its
-# tests and the benchmark's corpus maker (BenchCorpusMatchesZip).
-build_sanitized() { build_instrumented "$1" "$SANITIZER_FLAGS" "" databin databin_tests make_bench_corpus; }
+# build_sanitized DIR: with ASan and UBSan in DIR, what the whole test suite runs (the tool, its
+# tests and the benchmark's corpus maker) and the libFuzzer targets with their seeds. Built by
+# clang, so that the fuzz targets link the library objects the tests use instead of building them
+# again: those are instrumented for the fuzzer as well, which the tests never notice (the
+# sanitizer runtime gives the coverage hooks that libFuzzer would fill).
+build_sanitized() {
+    build_instrumented "$1" "$SANITIZER_FLAGS" "" -DCMAKE_CXX_COMPILER=clang++-14 -DDATABIN_FUZZ=ON -- \
+        databin databin_tests make_bench_corpus databin_fuzz
+}
 
 # test_sanitized DIR: runs every test of the sanitized build in DIR. UBSan aborts on its first
 # finding and ASan also reports leaks; the end-to-end tests' child processes inherit both. An
