@@ -59,23 +59,14 @@ std::size_t EntryPieceReader::readCompressed(const platform::File& archive, std:
     return decoded_ > offset ? static_cast<std::size_t>(std::min<std::uint64_t>(decoded_ - offset, out.size())) : 0;
 }
 
-// Decodes up to `capacity` bytes onwards, never past the content's bound: the call that reaches it
-// ends the content as read() does, whose one call stops there too (a stream that holds more is
-// too long, whatever its bytes beyond would have been). Only an entry with nothing to decode
-// starts at the bound.
+// Decodes up to `capacity` bytes onwards, never past the content's bound. At the bound the content
+// ends as read() ends it, whose one inflate() stops there too: with the stream's end, damage, or
+// more in it (too long), as zlib sees it going on without room.
 std::size_t EntryPieceReader::decode(const platform::File& archive, std::uint8_t* out, std::size_t capacity,
                                      EventSink& events) {
     // A damaged record may claim any size; the stream itself bounds what it can decode to.
     const std::uint64_t contentCap = std::min<std::uint64_t>(place_.size, maxInflatedSize(place_.storedHere));
-    // With no content at all to decode, one byte more tells what the stream holds.
-    std::uint8_t beyond = 0;
-    const bool atCap = decoded_ >= contentCap;
-    if (atCap) {
-        out = &beyond;
-        capacity = 1;
-    } else {
-        capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, contentCap - decoded_));
-    }
+    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, contentCap - decoded_));
     const auto nextPiece = [&]() -> ByteView {
         const auto wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(place_.storedHere - taken_, storedPiece_.size()));
@@ -83,23 +74,17 @@ std::size_t EntryPieceReader::decode(const platform::File& archive, std::uint8_t
         taken_ += got;
         return ByteView(storedPiece_.data(), got);
     };
-    const InflateResult result =
+    InflateResult result =
         started_ ? inflater_.inflateMore(nextPiece, out, capacity) : inflater_.inflateStart(nextPiece, out, capacity);
     started_ = true;
-    if (atCap) {
-        // As read() does: a stream that holds more than the record's size is too long.
-        if (result.status == InflateStatus::Overflow || result.produced > 0) {
-            endAt(EntryProblem{place_.entryNumber, EntryFault::StreamTooLong, 0, place_.size}, events);
-        } else if (result.status == InflateStatus::Damaged) {
-            endAt(EntryProblem{place_.entryNumber, EntryFault::StreamDamaged, decoded_, place_.size}, events);
-        } else if (decoded_ < place_.size) {
-            endAt(EntryProblem{place_.entryNumber, EntryFault::StreamTooShort, decoded_, place_.size}, events);
-        } else {
-            endAt(std::nullopt, events);
-        }
-        return 0;
-    }
     decoded_ += result.produced;
+    if (result.status == InflateStatus::Overflow && decoded_ >= contentCap) {
+        result.status = inflater_.inflatePastFullOutput(nextPiece).status;
+        if (result.status == InflateStatus::Overflow) {
+            endAt(EntryProblem{place_.entryNumber, EntryFault::StreamTooLong, 0, place_.size}, events);
+            return result.produced;
+        }
+    }
     if (result.status == InflateStatus::Damaged) {
         endAt(EntryProblem{place_.entryNumber, EntryFault::StreamDamaged, decoded_, place_.size}, events);
     } else if (result.status == InflateStatus::Complete) {
@@ -107,8 +92,6 @@ std::size_t EntryPieceReader::decode(const platform::File& archive, std::uint8_t
                   ? std::optional(EntryProblem{place_.entryNumber, EntryFault::StreamTooShort, decoded_, place_.size})
                   : std::nullopt,
               events);
-    } else if (decoded_ >= contentCap) {
-        endAt(EntryProblem{place_.entryNumber, EntryFault::StreamTooLong, 0, place_.size}, events);
     }
     return result.produced;
 }

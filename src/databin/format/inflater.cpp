@@ -111,6 +111,32 @@ InflateResult inflatePiecesWithZlib(z_stream& stream, const std::function<ByteVi
 }
 
 // inflateOnWithZlib from the stream's start.
+// After inflateOnWithZlib filled its output: zlib goes on without room, as inflateWithZlib's loop
+// has it do once the whole output is full, reading on where no output is needed (a block's header,
+// the stream's end and checksum), until it has to write a byte, finds the stream damaged or sees
+// its end; input is handed to it whenever it runs out, as the whole buffer would have been there.
+InflateResult inflatePastFullWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece) {
+    std::uint8_t noRoom = 0;
+    stream.next_out = &noRoom;
+    stream.avail_out = 0;
+    bool inputLeft = true;  // false once nextPiece has handed out its empty view
+    int code = Z_OK;
+    for (;;) {
+        if (stream.avail_in == 0 && inputLeft) {
+            const ByteView piece = nextPiece();
+            inputLeft = !piece.empty();
+            stream.next_in = const_cast<Bytef*>(piece.data());  // zlib's API is not const-correct
+            stream.avail_in = static_cast<uInt>(piece.size());
+        }
+        code = ::inflate(&stream, Z_NO_FLUSH);
+        if (code == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft) continue;  // it wants the next piece
+        if (code != Z_OK) break;
+    }
+    if (code == Z_STREAM_END) return {InflateStatus::Complete, 0};
+    if (code == Z_BUF_ERROR && stream.avail_in > 0) return {InflateStatus::Overflow, 0};
+    return {InflateStatus::Damaged, 0};
+}
+
 InflateResult inflateStartWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece, std::uint8_t* out,
                                    std::uint32_t capacity) {
     if (inflateReset(&stream) != Z_OK) return {InflateStatus::Damaged, 0};
@@ -199,6 +225,11 @@ InflateResult Inflater::inflateMore(const std::function<ByteView()>& nextPiece, 
     if (!state_->streamReady) return {InflateStatus::Damaged, 0};
     const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
     return inflateOnWithZlib(state_->stream, nextPiece, out, room);
+}
+
+InflateResult Inflater::inflatePastFullOutput(const std::function<ByteView()>& nextPiece) {
+    if (!state_->streamReady) return {InflateStatus::Damaged, 0};
+    return inflatePastFullWithZlib(state_->stream, nextPiece);
 }
 
 InflateResult Inflater::inflatePieces(const std::function<ByteView()>& nextPiece, std::uint64_t capacity,

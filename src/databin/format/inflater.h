@@ -61,6 +61,11 @@ public:
     // taken all of it. Never prints.
     InflateResult inflateMore(const std::function<ByteView()>& nextPiece, std::uint8_t* out, std::size_t capacity);
 
+    // After an inflateStart or inflateMore that filled its output (Overflow): what inflate() on
+    // the whole stream, with its output full at that very place, would say of the stream's end:
+    // Complete (it ends there), Overflow (it holds more) or Damaged. Produces nothing.
+    InflateResult inflatePastFullOutput(const std::function<ByteView()>& nextPiece);
+
     // Inflates the zlib stream whose bytes `nextPiece` hands out in order (an empty view once
     // there are no more) into at most `capacity` bytes of output, decoded into `piece` and handed
     // to `emit` each time `piece` is full. What is left at the end, `produced` minus the bytes
