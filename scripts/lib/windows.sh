@@ -151,21 +151,32 @@ free_x_display() {
     return 1
 }
 
+# run_e2e_under_wine TESTS: the end-to-end suites in $JOBS shards side by side (each test has its
+# own scratch folder), as one run: each shard's log is printed, and the counts are summed.
 run_e2e_under_wine() {
-    local tests="$1" log="$WIN_BUILD_DIR/e2e.log" report="$WIN_BUILD_DIR/e2e.xml" status=0
-    echo "End-to-end tests against $WIN_BUILD_DIR/databin.exe under Wine"
-    rm -f "$report"
-    DATABIN_TEST_EXE="$WIN_BUILD_DIR/databin.exe" DATABIN_TEST_LAUNCHER="$WINE" DATABIN_TEST_CRLF=1 \
-        DATABIN_TEST_HOLD_OPEN="$WIN_BUILD_DIR/hold_open.exe" DATABIN_TEST_NEW_CONSOLE="$WIN_BUILD_DIR/new_console.exe" \
-        timeout --kill-after=10 600 "$tests" --gtest_filter='*E2E*' --gtest_brief=1 \
-        --gtest_output="xml:$report" >"$log" 2>&1 || status=$?
-    cat "$log"
-    local total=0 failed=0 skipped=0
-    if [ -f "$report" ]; then
-        total=$(sed -n 's/^<testsuites tests="\([0-9]*\)".*/\1/p' "$report")
-        failed=$(sed -n 's/^<testsuites .* failures="\([0-9]*\)".*/\1/p' "$report")
-        skipped=$(grep -c '<skipped' "$report" || true)
-    fi
+    local tests="$1" status=0 shard pids=() total=0 failed=0 skipped=0 report
+    echo "End-to-end tests against $WIN_BUILD_DIR/databin.exe under Wine, in $JOBS shards"
+    for ((shard = 0; shard < JOBS; shard++)); do
+        report="$WIN_BUILD_DIR/e2e-$shard.xml"
+        rm -f "$report"
+        GTEST_TOTAL_SHARDS="$JOBS" GTEST_SHARD_INDEX="$shard" \
+            DATABIN_TEST_EXE="$WIN_BUILD_DIR/databin.exe" DATABIN_TEST_LAUNCHER="$WINE" DATABIN_TEST_CRLF=1 \
+            DATABIN_TEST_HOLD_OPEN="$WIN_BUILD_DIR/hold_open.exe" DATABIN_TEST_NEW_CONSOLE="$WIN_BUILD_DIR/new_console.exe" \
+            timeout --kill-after=10 600 "$tests" --gtest_filter='*E2E*' --gtest_brief=1 \
+            --gtest_output="xml:$report" >"$WIN_BUILD_DIR/e2e-$shard.log" 2>&1 &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=$?
+    done
+    for ((shard = 0; shard < JOBS; shard++)); do
+        report="$WIN_BUILD_DIR/e2e-$shard.xml"
+        cat "$WIN_BUILD_DIR/e2e-$shard.log"
+        [ -f "$report" ] || continue
+        total=$((total + $(sed -n 's/^<testsuites tests="\([0-9]*\)".*/\1/p' "$report")))
+        failed=$((failed + $(sed -n 's/^<testsuites .* failures="\([0-9]*\)".*/\1/p' "$report")))
+        skipped=$((skipped + $(grep -c '<skipped' "$report" || true)))
+    done
     echo "wine: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
     [ "$status" -eq 0 ] && [ "$((total - failed - skipped))" -gt 0 ]
 }
