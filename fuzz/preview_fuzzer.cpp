@@ -53,7 +53,10 @@ void checkEntry(const databin::OpenArchive& archive, std::uint32_t entryNumber, 
         got = reader.read(archive.file, joined.size(), piece, seen);
         joined.insert(joined.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
     }
-    if (joined != expected) fail(where + ": the pieces do not join to the whole read");
+    if (joined != expected) {
+        fail(where + ": the pieces join to " + std::to_string(joined.size()) + " bytes, not the whole read's " +
+             std::to_string(expected.size()) + " (pieces of " + std::to_string(pieceSize) + ")");
+    }
     const std::vector<databin::EntryProblem> problems =
         whole.problem ? std::vector<databin::EntryProblem>{*whole.problem} : std::vector<databin::EntryProblem>{};
     if (seen.problems != problems)

@@ -52,11 +52,14 @@ InflateResult inflateOnWithZlib(z_stream& stream, const std::function<ByteView()
                                 std::uint32_t capacity) {
     stream.next_out = out;
     stream.avail_out = capacity;
+    bool inputLeft = true;  // false once nextPiece has handed out its empty view
     int code = Z_OK;
+    // With no input left, zlib may still have output to give (a long match, held in its window):
+    // only no progress at all (Z_BUF_ERROR) means the stream is cut short.
     while (code == Z_OK && stream.avail_out > 0) {
-        if (stream.avail_in == 0) {
+        if (stream.avail_in == 0 && inputLeft) {
             const ByteView piece = nextPiece();
-            if (piece.empty()) break;                           // the stream is cut short
+            inputLeft = !piece.empty();
             stream.next_in = const_cast<Bytef*>(piece.data());  // zlib's API is not const-correct
             stream.avail_in = static_cast<uInt>(piece.size());
         }
