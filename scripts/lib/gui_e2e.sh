@@ -101,7 +101,7 @@ archive_updated() {
 # drag_onto_first_row WINDOW: drags the drag source's button (drag_source.py) with the mouse onto
 # the first row of the window's entry list, in steps, as a hand would, and lets go.
 drag_onto_first_row() {
-    local X Y WIDTH HEIGHT SCREEN source from_x from_y to_x to_y step
+    local X Y WIDTH HEIGHT SCREEN source from_x from_y to_x to_y
     eval "$(xdotool getwindowgeometry --shell "$(window_named '^drag source$')")"
     from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -109,6 +109,13 @@ drag_onto_first_row() {
     # headings (at 96 dots per inch, Wine's default; Wine's window has no frame without a window
     # manager).
     to_x=$((X + 40)) to_y=$((Y + 107))
+    drag_by_hand "$from_x" "$from_y" "$to_x" "$to_y"
+}
+
+# drag_by_hand FROM_X FROM_Y TO_X TO_Y: presses the mouse button at FROM, moves to TO in steps,
+# as a hand would, and lets go.
+drag_by_hand() {
+    local from_x="$1" from_y="$2" to_x="$3" to_y="$4" step
     timeout 5 xdotool mousemove --sync "$from_x" "$from_y" mousedown 1
     for step in 1 2 3 4 5 6 7 8 9 10; do
         timeout 5 xdotool mousemove "$((from_x + (to_x - from_x) * step / 10))" "$((from_y + (to_y - from_y) * step / 10))"
@@ -381,18 +388,12 @@ gui_e2e_drag_out_steps() {
     keys ctrl+l && typed 40-41 && keys Tab ctrl+a
     sleep 0.5
     [ -z "$(ls dropped)" ] || { gui_e2e_fail "files were written before the drop"; return 1; }
-    local X Y WIDTH HEIGHT SCREEN from_x from_y to_x to_y step
+    local X Y WIDTH HEIGHT SCREEN from_x from_y to_x to_y
     eval "$(xdotool getwindowgeometry --shell "$window")"
     from_x=$((X + 40)) from_y=$((Y + 107))  # the first row, as in drag_onto_first_row
     eval "$(xdotool getwindowgeometry --shell "$(window_named '^drop target$')")"
     to_x=$((X + WIDTH / 2)) to_y=$((Y + HEIGHT / 2))
-    timeout 5 xdotool mousemove --sync "$from_x" "$from_y" mousedown 1
-    for step in 1 2 3 4 5 6 7 8 9 10; do
-        timeout 5 xdotool mousemove "$((from_x + (to_x - from_x) * step / 10))" "$((from_y + (to_y - from_y) * step / 10))"
-        sleep 0.1
-    done
-    sleep 0.5
-    timeout 5 xdotool mouseup 1
+    drag_by_hand "$from_x" "$from_y" "$to_x" "$to_y"
     wait_until 30 diff -r dropped/virtual expected || { gui_e2e_fail "the dropped virtual files are not ngpcExtract's"; return 1; }
     diff -r --exclude=virtual dropped expected || { gui_e2e_fail "the dropped files are not ngpcExtract's"; return 1; }
     kill "$target" 2>/dev/null || true

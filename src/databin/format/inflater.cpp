@@ -46,23 +46,28 @@ InflateResult inflateWithZlib(z_stream& stream, ByteView in, std::uint8_t* out, 
     return {InflateStatus::Damaged, produced};
 }
 
+// Hands zlib the next piece once it has taken all of the last; `inputLeft` turns false once
+// nextPiece hands out its empty view.
+void feedWhenEmpty(z_stream& stream, const std::function<ByteView()>& nextPiece, bool& inputLeft) {
+    if (stream.avail_in != 0 || !inputLeft) return;
+    const ByteView piece = nextPiece();
+    inputLeft = !piece.empty();
+    stream.next_in = const_cast<Bytef*>(piece.data());  // zlib's API is not const-correct
+    stream.avail_in = static_cast<uInt>(piece.size());
+}
+
 // zlib's streaming inflate into a small output, with input taken piece by piece as it is needed,
 // going on from where the stream stopped: what zlib holds of the last piece is used first.
 InflateResult inflateOnWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece, std::uint8_t* out,
                                 std::uint32_t capacity) {
     stream.next_out = out;
     stream.avail_out = capacity;
-    bool inputLeft = true;  // false once nextPiece has handed out its empty view
+    bool inputLeft = true;
     int code = Z_OK;
     // With no input left, zlib may still have output to give (a long match, held in its window):
     // only no progress at all (Z_BUF_ERROR) means the stream is cut short.
     while (code == Z_OK && stream.avail_out > 0) {
-        if (stream.avail_in == 0 && inputLeft) {
-            const ByteView piece = nextPiece();
-            inputLeft = !piece.empty();
-            stream.next_in = const_cast<Bytef*>(piece.data());  // zlib's API is not const-correct
-            stream.avail_in = static_cast<uInt>(piece.size());
-        }
+        feedWhenEmpty(stream, nextPiece, inputLeft);
         code = ::inflate(&stream, Z_NO_FLUSH);
     }
     const std::size_t produced = capacity - stream.avail_out;
@@ -84,15 +89,10 @@ InflateResult inflatePiecesWithZlib(z_stream& stream, const std::function<ByteVi
     stream.avail_in = 0;
     stream.avail_out = 0;
     stream.next_out = piece.data();
-    bool inputLeft = true;  // false once nextPiece has handed out its empty view
+    bool inputLeft = true;
     int code = Z_OK;
     while (code == Z_OK) {
-        if (stream.avail_in == 0 && inputLeft) {
-            const ByteView in = nextPiece();
-            inputLeft = !in.empty();
-            stream.next_in = const_cast<Bytef*>(in.data());  // zlib's API is not const-correct
-            stream.avail_in = static_cast<uInt>(in.size());
-        }
+        feedWhenEmpty(stream, nextPiece, inputLeft);
         if (stream.avail_out == 0 && outLeft > 0) {
             const auto full = static_cast<std::size_t>(stream.next_out - piece.data());
             if (full > 0) emit(ByteView(piece.data(), full));
@@ -122,15 +122,10 @@ InflateResult inflatePastFullWithZlib(z_stream& stream, const std::function<Byte
     std::uint8_t noRoom = 0;
     stream.next_out = &noRoom;
     stream.avail_out = 0;
-    bool inputLeft = true;  // false once nextPiece has handed out its empty view
+    bool inputLeft = true;
     int code = Z_OK;
     for (;;) {
-        if (stream.avail_in == 0 && inputLeft) {
-            const ByteView piece = nextPiece();
-            inputLeft = !piece.empty();
-            stream.next_in = const_cast<Bytef*>(piece.data());  // zlib's API is not const-correct
-            stream.avail_in = static_cast<uInt>(piece.size());
-        }
+        feedWhenEmpty(stream, nextPiece, inputLeft);
         code = ::inflate(&stream, Z_NO_FLUSH);
         if (code == Z_BUF_ERROR && stream.avail_in == 0 && inputLeft) continue;  // it wants the next piece
         if (code != Z_OK) break;
