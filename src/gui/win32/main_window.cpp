@@ -590,7 +590,7 @@ void MainWindow::showModel() {
     }
     showRows();
     editing_->archiveShown();
-    showPreview(true);  // the archive may have changed, or another is shown
+    showPreview(true);    // the archive may have changed, or another is shown
     if (verifyOnOpen_) {  // the open asked for by --verify is done
         verifyOnOpen_ = false;
         if (browser_.hasArchive()) browser_.verify();

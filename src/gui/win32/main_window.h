@@ -4,8 +4,8 @@
 // and when its commands can run are the model's (window_texts.h, window_commands.h).
 #pragma once
 
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,8 @@
 #include "gui/model/window_settings.h"
 #include "gui/win32/dialogs.h"
 #include "gui/win32/entry_editing.h"
-#include "gui/win32/private_folder.h"
 #include "gui/win32/preview_pane.h"
+#include "gui/win32/private_folder.h"
 
 namespace gui::win32 {
 
