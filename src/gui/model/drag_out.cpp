@@ -27,7 +27,11 @@ DraggedEntries draggedEntries(const ArchiveRows& rows, const std::vector<std::si
 
 std::vector<std::string> draggedPaths(const DraggedEntries& dragged, const std::string& dir, char separator) {
     std::vector<std::string> paths;
-    for (const std::string& name : dragged.names) paths.push_back(dir + separator + name);
+    for (const std::string& name : dragged.names) {
+        std::string& path = paths.emplace_back(dir);
+        path += separator;
+        path += name;
+    }
     return paths;
 }
 

@@ -10,6 +10,12 @@ namespace {
 const std::string kProgId(kArchiveProgId);
 const std::string kExtension(kArchiveExtension);
 
+// "first" + separator + "second": a value's or a subkey's full name, as the sets below keep them.
+std::string joined(std::string_view first, char separator, std::string_view second) {
+    std::string result(first);
+    return result.append(1, separator).append(second);
+}
+
 std::string quoted(std::string_view text) {
     std::string result(1, '"');
     return result.append(text).append(1, '"');
@@ -102,7 +108,7 @@ std::vector<RegistryStep> unregisterPlan(const RegistryReader& registry, std::st
         } else {
             // Under the window's own type every value is its own, whichever exe path it names.
             steps.push_back({RegistryAction::DeleteValue, *now, "removed " + valueText(value)});
-            removedValues.insert(value.key + "\n" + value.name);
+            removedValues.insert(joined(value.key, '\n', value.name));
         }
     }
     std::set<std::string> removedKeys;
@@ -111,10 +117,10 @@ std::vector<RegistryStep> unregisterPlan(const RegistryReader& registry, std::st
         const std::vector<std::string> names = registry.valueNames(key);
         const std::vector<std::string> children = registry.subkeys(key);
         const bool valuesLeft = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            return !contains(removedValues, key + "\n" + name);
+            return !contains(removedValues, joined(key, '\n', name));
         });
         const bool keysLeft = std::any_of(children.begin(), children.end(), [&](const std::string& child) {
-            return !contains(removedKeys, key + "\\" + child);
+            return !contains(removedKeys, joined(key, '\\', child));
         });
         RegistryValue keyOnly{key, "", ""};
         if (valuesLeft || keysLeft) {
