@@ -113,14 +113,17 @@ void ArchiveBrowser::showAllFound() {
     foundNeedle_.reset();
 }
 
-void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& filePath) {
+void ArchiveBrowser::replaceEntry(std::uint32_t entryNumber, const std::string& filePath,
+                                  std::function<void(bool replaced)> done) {
     jobs_.push("Replacing entry " + std::to_string(entryNumber), true,
-               [this, path = archivePath_, entryNumber, filePath](JobContext& context) -> JobQueue::Finish {
+               [this, path = archivePath_, entryNumber, filePath,
+                done = std::move(done)](JobContext& context) -> JobQueue::Finish {
                    databin::DataBin dataBin;
                    MessageEvents events;
-                   (void)databin::importEntry(dataBin, filePath, path, entryNumber, events, &context);
-                   return [this, printed = events.lines()] {
+                   const bool replaced = databin::importEntry(dataBin, filePath, path, entryNumber, events, &context);
+                   return [this, replaced, done, printed = events.lines()] {
                        appendMessages(printed);
+                       if (done) done(replaced);
                        reload();
                    };
                });

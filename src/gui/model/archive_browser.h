@@ -58,8 +58,10 @@ public:
     // The updates below can be cancelled (jobs().cancel()): what they wrote is then rolled back
     // and the archive is byte for byte as before.
     //
-    // Makes the file at `filePath` the content of entry `entryNumber`, as ngpcImport.
-    void replaceEntry(std::uint32_t entryNumber, const std::string& filePath);
+    // Makes the file at `filePath` the content of entry `entryNumber`, as ngpcImport; `done`, if
+    // given, is told on the window's thread whether the entry was replaced.
+    void replaceEntry(std::uint32_t entryNumber, const std::string& filePath,
+                      std::function<void(bool replaced)> done = {});
     // Runs the folder import's dry run of `dir` (ngpcImportDir --dry-run) on the worker; once
     // done, takeFolderPreview() gives its lines, for the user to see before anything is written.
     // With another `archive` than the one shown, that archive is opened first.

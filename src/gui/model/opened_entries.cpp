@@ -21,7 +21,7 @@ std::optional<std::string> OpenedEntries::fileOf(const std::string& archivePath,
 void OpenedEntries::opened(const std::string& archivePath, std::uint32_t entryNumber, const std::string& path) {
     std::erase_if(watched_, [&](const Watched& file) { return file.path == path; });
     const std::optional<FileStamp> stamp = stamps_.stampOf(path);
-    watched_.push_back({archivePath, entryNumber, path, stamp, stamp, clock_.now()});
+    watched_.push_back({archivePath, entryNumber, path, stamp, std::nullopt, stamp, clock_.now()});
 }
 
 std::optional<PutBackOffer> OpenedEntries::poll(bool jobRunning) {
@@ -33,7 +33,9 @@ std::optional<PutBackOffer> OpenedEntries::poll(bool jobRunning) {
             file.seenSince = now;
             continue;
         }
-        if (!stamp || stamp == file.agreed || now - file.seenSince < settle_ || jobRunning || asking_) continue;
+        if (!stamp || stamp == file.agreed || stamp == file.asked || now - file.seenSince < settle_ || jobRunning ||
+            asking_)
+            continue;
         asking_ = true;
         return PutBackOffer{file.entryNumber, file.path, *stamp, putBackQuestion(file.path, file.archivePath)};
     }
@@ -44,10 +46,16 @@ bool OpenedEntries::answered(const PutBackOffer& offer) {
     asking_ = false;
     for (Watched& file : watched_) {
         if (file.path != offer.path) continue;
-        file.agreed = offer.stamp;
+        file.asked = offer.stamp;
         return true;
     }
     return false;
+}
+
+void OpenedEntries::putBack(const std::string& path, const FileStamp& stamp) {
+    for (Watched& file : watched_) {
+        if (file.path == path) file.agreed = stamp;
+    }
 }
 
 void OpenedEntries::archiveShown(const std::string& archivePath, const databin::Listing& listing) {
@@ -60,13 +68,9 @@ std::vector<UnsavedFile> OpenedEntries::unsaved() const {
     std::vector<UnsavedFile> files;
     for (const Watched& file : watched_) {
         const std::optional<FileStamp> stamp = stamps_.stampOf(file.path);
-        if (stamp && stamp != file.agreed) files.push_back({file.entryNumber, file.path});
+        if (stamp && stamp != file.agreed) files.push_back({file.entryNumber, file.path, *stamp});
     }
     return files;
-}
-
-void OpenedEntries::agreeAll() {
-    for (Watched& file : watched_) file.agreed = stamps_.stampOf(file.path);
 }
 
 std::optional<std::string> OpenedEntries::closeQuestion() const {

@@ -50,6 +50,7 @@ struct PutBackOffer {
 struct UnsavedFile {
     std::uint32_t entryNumber = 0;
     std::string path;
+    FileStamp stamp;  // the file as it is now
 };
 
 class OpenedEntries {
@@ -67,19 +68,22 @@ public:
     // has settled since it last agreed with the archive, unless `jobRunning` (it is asked about
     // once the job ends) or a question is still open.
     std::optional<PutBackOffer> poll(bool jobRunning);
-    // The answer to the offer poll() gave: put back (the window replaces the entry) or not; either
-    // way the file is not asked about again until it changes again. False when its entry is no
-    // longer shown (another archive was opened meanwhile): then it is not put back.
+    // The offer poll() gave was answered: the file is not asked about again until it changes
+    // again. False when its entry is no longer shown (another archive was opened meanwhile): then
+    // it is not put back. Either answer leaves it a change not put back (offered on closing) until
+    // putBack() says the archive has it.
     bool answered(const PutBackOffer& offer);
+    // The file at `path`, as `stamp` says it was, is now the content of its entry: the update
+    // that put it back succeeded.
+    void putBack(const std::string& path, const FileStamp& stamp);
 
     // The window shows `archivePath` with `listing` now: the files of another archive, or of
     // entries it no longer has, are no longer watched.
     void archiveShown(const std::string& archivePath, const databin::Listing& listing);
 
-    // The files that changed, settled or not, since they last agreed with the archive.
+    // The files that changed, settled or not, since they last agreed with the archive: those
+    // declined or not put back for a failure too.
     std::vector<UnsavedFile> unsaved() const;
-    // Every file as it is now agrees with the archive: all were put back (on closing).
-    void agreeAll();
     // The question before closing while some are unsaved (Yes: put them back, then close; No:
     // close; Cancel: stay); nothing when none is.
     std::optional<std::string> closeQuestion() const;
@@ -89,7 +93,8 @@ private:
         std::string archivePath;
         std::uint32_t entryNumber = 0;
         std::string path;
-        std::optional<FileStamp> agreed;  // the file when it last agreed with the archive (or was declined)
+        std::optional<FileStamp> agreed;  // the file when it last agreed with the archive
+        std::optional<FileStamp> asked;   // the file when last asked about
         std::optional<FileStamp> seen;    // the file when last looked at
         std::chrono::steady_clock::time_point seenSince;
     };

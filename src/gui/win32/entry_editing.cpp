@@ -73,7 +73,15 @@ void EntryEditing::poll() {
     if (!offer) return;
     const bool putBack = MessageBoxW(window_, messageText(offer->question).c_str(), appTitle().c_str(),
                                      MB_YESNO | MB_ICONQUESTION) == IDYES;
-    if (opened_.answered(*offer) && putBack) browser_.replaceEntry(offer->entryNumber, offer->path);
+    if (opened_.answered(*offer) && putBack) putBackFile(offer->entryNumber, offer->path, offer->stamp);
+}
+
+// The file counts as back in the archive only once the update succeeded: one that failed (the
+// archive held by another program, say) is still offered on closing, and its folder kept.
+void EntryEditing::putBackFile(std::uint32_t entryNumber, const std::string& path, const FileStamp& stamp) {
+    browser_.replaceEntry(entryNumber, path, [this, path, stamp](bool replaced) {
+        if (replaced) opened_.putBack(path, stamp);
+    });
 }
 
 void EntryEditing::archiveShown() { opened_.archiveShown(browser_.archivePath(), browser_.rows().listing()); }
@@ -84,8 +92,7 @@ EntryEditing::Closing EntryEditing::askBeforeClose() {
     switch (
         MessageBoxW(window_, messageText(*question).c_str(), appTitle().c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES:
-            for (const UnsavedFile& file : opened_.unsaved()) browser_.replaceEntry(file.entryNumber, file.path);
-            opened_.agreeAll();
+            for (const UnsavedFile& file : opened_.unsaved()) putBackFile(file.entryNumber, file.path, file.stamp);
             return Closing::AfterPutBack;
         case IDNO:
             return Closing::Close;

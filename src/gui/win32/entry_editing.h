@@ -37,6 +37,8 @@ public:
     UINT_PTR timerId() const { return 0xED17; }
 
 private:
+    void putBackFile(std::uint32_t entryNumber, const std::string& path, const FileStamp& stamp);
+
     struct RealStamps : FileStamps {
         std::optional<FileStamp> stampOf(const std::string& path) const override;
     };

@@ -273,9 +273,12 @@ bool MainWindow::closeConfirmed() {
 }
 
 // Entries opened and changed but not put back: offer them first. Once put back, the window closes
-// when those jobs are done.
+// when those jobs are done, unless one failed: then it asks again, its files still kept.
 bool MainWindow::editsLetClose() {
-    if (closeAfterPutBack_) return !browser_.jobs().busy();
+    if (closeAfterPutBack_) {
+        if (browser_.jobs().busy()) return false;
+        closeAfterPutBack_ = false;
+    }
     switch (editing_->askBeforeClose()) {
         case EntryEditing::Closing::Close:
             return true;

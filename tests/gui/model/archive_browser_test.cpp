@@ -153,11 +153,16 @@ TEST_F(BrowserTest, ReplaceEntryWritesTheFileAndReloads) {
     openSample();
     const Bytes replacement(5000, 0x42);
     ASSERT_TRUE(archive_builder::writeFile("new.dat", replacement));
-    browser.replaceEntry(7, "new.dat");
+    std::vector<bool> told;
+    browser.replaceEntry(7, "new.dat", [&](bool replaced) { told.push_back(replaced); });
     settle();
     EXPECT_EQ(contentOf("DATA.BIN", 7), replacement);
     EXPECT_EQ(browser.rows().listing().entries[7].size, 5000u);
     EXPECT_EQ(browser.messages(), "Info: dat size = 5000\n\nSuccess!!\n\n");
+    // A file that cannot be read replaces nothing, and says so to whoever waits on it.
+    browser.replaceEntry(8, "missing.dat", [&](bool replaced) { told.push_back(replaced); });
+    settle();
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
 }
 
 // The preview is the folder import's dry run; the put-back with a backup folder writes the old

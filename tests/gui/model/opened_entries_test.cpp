@@ -54,7 +54,7 @@ struct OpenedEntriesTest : testing::Test {
 
 // Each step: what happens to the file or the window, then whether poll() offers it.
 TEST_F(OpenedEntriesTest, ASavedFileIsOfferedOnceItSettlesAndOncePerChange) {
-    enum class Do { Nothing, Save, JobRunning, AnswerLast };
+    enum class Do { Nothing, Save, JobRunning, AnswerLast, PutBackLast };
     struct Step {
         const char* what;
         Do action;
@@ -75,7 +75,7 @@ TEST_F(OpenedEntriesTest, ASavedFileIsOfferedOnceItSettlesAndOncePerChange) {
         {"changed again", Do::Save, 90, 4, 100ms, false},
         {"settled while a job runs: held back", Do::JobRunning, 0, 0, 1000ms, false},
         {"the job ended: asked", Do::Nothing, 0, 0, 100ms, true},
-        {"answered yes: agreed with the archive", Do::AnswerLast, 0, 0, 2000ms, false},
+        {"answered yes and put back: agreed with the archive", Do::PutBackLast, 0, 0, 2000ms, false},
         {"same size, newer time", Do::Save, 90, 5, 100ms, false},
         {"settled: asked again", Do::Nothing, 0, 0, 600ms, true},
     };
@@ -83,9 +83,13 @@ TEST_F(OpenedEntriesTest, ASavedFileIsOfferedOnceItSettlesAndOncePerChange) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.action == Do::Save) save(step.size, step.writeTime);
-        if (step.action == Do::AnswerLast) {
+        if (step.action == Do::AnswerLast || step.action == Do::PutBackLast) {
             ASSERT_TRUE(last);
             EXPECT_TRUE(opened.answered(*last));
+            // Declined, the change is not in the archive: it is offered again on closing.
+            EXPECT_EQ(opened.unsaved().size(), 1u);
+            if (step.action == Do::PutBackLast) opened.putBack(last->path, last->stamp);
+            EXPECT_EQ(opened.unsaved().empty(), step.action == Do::PutBackLast);
         }
         const std::optional<PutBackOffer> offer = pollAfter(step.wait, step.action == Do::JobRunning);
         EXPECT_EQ(offer.has_value(), step.offered);
@@ -144,13 +148,14 @@ TEST_F(OpenedEntriesTest, ClosingOffersTheChangesNotPutBack) {
               "2 opened entries were changed and are not back in data.databin yet: 0005.dat, "
               "00012_chara.TMC.\n\nPut them back before closing?");
 
-    // Put back (or declined) when asked: no longer offered on closing.
+    // Declined when asked, or its put-back failed: still offered on closing, its file kept.
     std::optional<PutBackOffer> offer = pollAfter(0ms);
     offer = pollAfter(600ms);
     ASSERT_TRUE(offer);
     opened.answered(*offer);
-    EXPECT_EQ(opened.unsaved().size(), 1u);
-    opened.agreeAll();  // Yes on closing: every one put back
+    EXPECT_EQ(opened.unsaved().size(), 2u);
+    // Yes on closing: each one put back, once its update succeeded.
+    for (const UnsavedFile& file : opened.unsaved()) opened.putBack(file.path, file.stamp);
     EXPECT_EQ(opened.closeQuestion(), std::nullopt);
 }
 
