@@ -10,6 +10,7 @@
 #include "databin/read/drop_plan.h"
 #include "databin/read/extract.h"
 #include "databin/read/unpack.h"
+#include "databin/store/folder_path.h"
 #include "databin/write/import_dir.h"
 #include "platform/file.h"
 #include "platform/thread_count.h"
@@ -27,11 +28,6 @@ public:
     }
     void clear() override {}
 };
-
-std::string_view fileNameOf(std::string_view path) {
-    const std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
 
 // ARCHIVE_unpacked, or when that is there already (with edits not yet put back, perhaps), the
 // first of "ARCHIVE_unpacked (2)", "(3)"... that is not: an unpack never writes into a folder
@@ -60,7 +56,7 @@ int unpackBeside(const std::string& archive) {
 bool askToPutBack(const std::vector<std::string>& changed, const std::string& archive, std::FILE* answers) {
     std::printf("Changed files:\n");
     for (const std::string& name : changed) std::printf("  %s\n", name.c_str());
-    const std::string_view archiveName = fileNameOf(archive);
+    const std::string_view archiveName = databin::fileNameOf(archive);
     std::printf("Put %zu changed files back into %.*s? [y/N] ", changed.size(), static_cast<int>(archiveName.size()),
                 archiveName.data());
     std::fflush(stdout);

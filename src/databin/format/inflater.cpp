@@ -135,13 +135,6 @@ InflateResult inflatePastFullWithZlib(z_stream& stream, const std::function<Byte
     return {InflateStatus::Damaged, 0};
 }
 
-InflateResult inflateStartWithZlib(z_stream& stream, const std::function<ByteView()>& nextPiece, std::uint8_t* out,
-                                   std::uint32_t capacity) {
-    if (inflateReset(&stream) != Z_OK) return {InflateStatus::Damaged, 0};
-    stream.avail_in = 0;
-    return inflateOnWithZlib(stream, nextPiece, out, capacity);
-}
-
 #if DATABIN_HAVE_LIBDEFLATE
 // The decoded length of a sound stream, decoded in one call; nothing for any other stream.
 // libdeflate does not say how much of a damaged stream decodes, nor where an overflowing one
@@ -209,11 +202,9 @@ InflateResult Inflater::inflate(ByteView in, std::uint8_t* out, std::size_t capa
 
 InflateResult Inflater::inflateStart(const std::function<ByteView()>& nextPiece, std::uint8_t* out,
                                      std::size_t capacity) {
-    std::uint8_t noRoom;
-    if (out == nullptr) out = &noRoom;
-    if (!state_->streamReady) return {InflateStatus::Damaged, 0};
-    const auto room = static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max()));
-    return inflateStartWithZlib(state_->stream, nextPiece, out, room);
+    if (!state_->streamReady || inflateReset(&state_->stream) != Z_OK) return {InflateStatus::Damaged, 0};
+    state_->stream.avail_in = 0;
+    return inflateMore(nextPiece, out, capacity);
 }
 
 InflateResult Inflater::inflateMore(const std::function<ByteView()>& nextPiece, std::uint8_t* out,

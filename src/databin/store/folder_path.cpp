@@ -20,6 +20,11 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + '/' + name;
 }
 
+std::string_view fileNameOf(std::string_view path) {
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
 std::string pathBehindLink(const std::string& path) {
     return platform::pathKindOf(path) == platform::PathKind::Link ? platform::realPathOf(path) : path;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "databin/store/folder_path.h"
+
 namespace gui {
 
 OpenedEntries::OpenedEntries(const FileStamps& stamps, const Clock& clock, std::chrono::milliseconds settle)
@@ -76,35 +78,31 @@ std::vector<UnsavedFile> OpenedEntries::unsaved() const {
 std::optional<std::string> OpenedEntries::closeQuestion() const {
     const std::vector<UnsavedFile> files = unsaved();
     if (files.empty()) return std::nullopt;
-    const std::string archiveName(fileNameOf(watched_.front().archivePath));
+    const std::string archiveName(databin::fileNameOf(watched_.front().archivePath));
     if (files.size() == 1) {
-        return std::string(fileNameOf(files[0].path)) + " was changed and is not back in " + archiveName +
+        return std::string(databin::fileNameOf(files[0].path)) + " was changed and is not back in " + archiveName +
                " yet.\n\nPut it back before closing?";
     }
     std::string names;
-    for (const UnsavedFile& file : files) names += (names.empty() ? "" : ", ") + std::string(fileNameOf(file.path));
+    for (const UnsavedFile& file : files)
+        names += (names.empty() ? "" : ", ") + std::string(databin::fileNameOf(file.path));
     return std::to_string(files.size()) + " opened entries were changed and are not back in " + archiveName +
            " yet: " + names + ".\n\nPut them back before closing?";
 }
 
-std::string_view fileNameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string putBackQuestion(std::string_view filePath, std::string_view archivePath) {
-    return std::string(fileNameOf(filePath)) + " was changed. Put it back into " +
-           std::string(fileNameOf(archivePath)) + "?";
+    return std::string(databin::fileNameOf(filePath)) + " was changed. Put it back into " +
+           std::string(databin::fileNameOf(archivePath)) + "?";
 }
 
 std::string noProgramMessage(std::string_view filePath) {
-    return "No program is set to open " + std::string(fileNameOf(filePath)) + ". It is written to " +
+    return "No program is set to open " + std::string(databin::fileNameOf(filePath)) + ". It is written to " +
            std::string(filePath) + ": open it from there, and once it is saved the window offers to put it back.";
 }
 
 std::string notOpenedMessage(std::string_view filePath, std::string_view reason) {
-    return std::string(fileNameOf(filePath)) + " could not be opened: " + std::string(reason) + "\nIt is written to " +
-           std::string(filePath) + ".";
+    return std::string(databin::fileNameOf(filePath)) + " could not be opened: " + std::string(reason) +
+           "\nIt is written to " + std::string(filePath) + ".";
 }
 
 std::string notWrittenMessage(std::uint32_t entryNumber, std::string_view lines) {

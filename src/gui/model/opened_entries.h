@@ -106,8 +106,6 @@ private:
     bool asking_ = false;
 };
 
-// The file name at the end of `path`, after its last '/' or '\'.
-std::string_view fileNameOf(std::string_view path);
 // "0005.dat was changed. Put it back into data.databin?"
 std::string putBackQuestion(std::string_view filePath, std::string_view archivePath);
 // What the window says when no program opens the entry's file, which it keeps and watches.

@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "databin/store/folder_path.h"
+
 namespace gui {
 namespace {
 
@@ -160,9 +162,9 @@ TEST_F(OpenedEntriesTest, ClosingOffersTheChangesNotPutBack) {
 }
 
 TEST(OpenedEntriesTexts, NamesComeFromEitherKindOfPath) {
-    EXPECT_EQ(fileNameOf("C:\\a\\b.dat"), "b.dat");
-    EXPECT_EQ(fileNameOf("/tmp/a/b.dat"), "b.dat");
-    EXPECT_EQ(fileNameOf("b.dat"), "b.dat");
+    EXPECT_EQ(databin::fileNameOf("C:\\a\\b.dat"), "b.dat");
+    EXPECT_EQ(databin::fileNameOf("/tmp/a/b.dat"), "b.dat");
+    EXPECT_EQ(databin::fileNameOf("b.dat"), "b.dat");
     EXPECT_EQ(putBackQuestion("/t/0005.dat", "DATA.BIN"), "0005.dat was changed. Put it back into DATA.BIN?");
     EXPECT_EQ(noProgramMessage("C:\\t\\0005.dat"),
               "No program is set to open 0005.dat. It is written to C:\\t\\0005.dat: open it from there, and once it "
