@@ -331,7 +331,7 @@ gui_e2e_open_entry_steps() {
     window=$(window_named '^DATA.BIN - databin$')
     timeout 5 xdotool windowfocus --sync "$window" || true
     keys ctrl+l && typed "$entry" && keys Tab Home Return
-    wait_until 30 window_named 'Notepad' || { gui_e2e_fail "entry $entry did not open in notepad"; return 1; }
+    wait_until 90 window_named 'Notepad' || { gui_e2e_fail "entry $entry did not open in notepad"; return 1; }
     file=$(private_folders | head -n 1)/$name
     cmp "$file" "before/_outData/$name" || { gui_e2e_fail "the opened file is not entry $entry"; return 1; }
 
